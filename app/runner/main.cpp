@@ -1,0 +1,72 @@
+// The headless runner: plays the game without a window with a fixed frame time.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/platform/headless/headless_app.h"
+#include "scene/scene_names.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Arrowstand headless runner"};
+    std::string scene = kSceneBoot;
+    double dt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    int64_t frames = -1;
+    double seconds = -1;
+    std::string dataDir, script;
+    bool memory = false, verbose = false;
+    cli.add_option("--scene", scene, "scene to start in (default: the boot scene)");
+    cli.add_option("--dt", dt, "fixed real frame time in seconds")->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--seed", seed, "seed of the random numbers");
+    cli.add_option("--frames", frames, "stop after this many frames");
+    cli.add_option("--seconds", seconds, "stop after this much real (unscaled) time");
+    cli.add_option("--data-dir", dataDir, "data directory (default: $ARROWSTAND_DATA_DIR or the user's)");
+    cli.add_flag("--memory-store", memory, "keep the store in memory only");
+    cli.add_option("--input", script, "input script file");
+    cli.add_flag("--verbose", verbose, "print the engine's info lines");
+    CLI11_PARSE(cli, argc, argv);
+
+    engine::setLogVerbose(verbose);
+    engine::AppOptions options;
+    if (!dataDir.empty()) options.dataDir = dataDir;
+    options.memoryStore = memory;
+    options.seed = seed;
+    engine::HeadlessApp app(options);
+
+    if (!script.empty()) {
+        std::ifstream in(script);
+        if (!in) {
+            std::fprintf(stderr, "error: cannot read input script %s\n", script.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string err;
+        auto events = engine::parseInputScript(ss.str(), err);
+        if (!err.empty()) {
+            std::fprintf(stderr, "error: %s: %s\n", script.c_str(), err.c_str());
+            return 2;
+        }
+        app.setScript(std::move(events));
+    }
+    if (frames < 0 && seconds < 0) frames = 600;
+    if (!app.start(scene)) return 1;
+    std::string shown = app.world().sceneName();
+    std::printf("scene: %s\n", shown.c_str());
+    std::fflush(stdout);
+    int64_t n = 0;
+    while ((frames < 0 || n < frames) && (seconds < 0 || app.world().realTime() < seconds)) {
+        app.step(float(dt));
+        ++n;
+        if (app.world().sceneName() != shown) {
+            shown = app.world().sceneName();
+            std::printf("scene: %s (frame %lld)\n", shown.c_str(), static_cast<long long>(n));
+            std::fflush(stdout);
+        }
+    }
+    app.shutdown();
+    std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(n), app.world().scaledTime());
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "engine/core/object_ref.h"
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+World& ObjectRef::w() const {
+    if (!world_ || !world_->alive(id_)) throw MissingObject("use of a scene object that does not exist");
+    return *world_;
+}
+
+bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+
+bool ObjectRef::operator==(const ObjectRef& o) const {
+    bool a = alive(), b = o.alive();
+    if (!a || !b) return a == b;
+    return id_ == o.id_;
+}
+
+const std::string& ObjectRef::name() const { return w().data(id_).name; }
+void ObjectRef::setName(std::string_view name) const { w().setName(id_, name); }
+const std::string& ObjectRef::tag() const { return w().data(id_).tag; }
+void ObjectRef::setTag(std::string_view tag) const { w().data(id_).tag = std::string(tag); }
+int ObjectRef::layer() const { return w().data(id_).layer; }
+void ObjectRef::setLayer(int layer) const { w().data(id_).layer = layer; }
+
+bool ObjectRef::activeSelf() const { return w().data(id_).activeSelf; }
+bool ObjectRef::activeInHierarchy() const { return w().data(id_).activeInHierarchy; }
+void ObjectRef::setActive(bool active) const { w().setActive(id_, active); }
+
+Vec3 ObjectRef::position() const { return w().worldPosition(id_); }
+void ObjectRef::setPosition(Vec3 p) const { w().setWorldPosition(id_, p); }
+Vec3 ObjectRef::localPosition() const { return w().data(id_).localPosition; }
+void ObjectRef::setLocalPosition(Vec3 p) const { w().data(id_).localPosition = p; }
+Quat ObjectRef::rotation() const { return w().worldRotation(id_); }
+void ObjectRef::setRotation(Quat q) const { w().setWorldRotation(id_, q); }
+Quat ObjectRef::localRotation() const { return w().data(id_).localRotation; }
+void ObjectRef::setLocalRotation(Quat q) const { w().data(id_).localRotation = q.normalized(); }
+Vec3 ObjectRef::eulerAngles() const { return rotation().euler(); }
+void ObjectRef::setEulerAngles(Vec3 d) const { setRotation(Quat::fromEuler(d)); }
+Vec3 ObjectRef::localEulerAngles() const { return localRotation().euler(); }
+void ObjectRef::setLocalEulerAngles(Vec3 d) const { setLocalRotation(Quat::fromEuler(d)); }
+Vec3 ObjectRef::localScale() const { return w().data(id_).localScale; }
+void ObjectRef::setLocalScale(Vec3 s) const { w().data(id_).localScale = s; }
+
+Vec3 ObjectRef::lossyScale() const {
+    World& wd = w();
+    const World::ObjectData* d = &wd.data(id_);
+    Vec3 s = d->localScale;
+    while (d->parent != World::kNone) {
+        d = &wd.data(wd.ref(d->parent).id());
+        s = mul(s, d->localScale);
+    }
+    return s;
+}
+
+Vec3 ObjectRef::right() const { return rotation().rotate({1, 0, 0}); }
+Vec3 ObjectRef::up() const { return rotation().rotate({0, 1, 0}); }
+
+void ObjectRef::translateSelf(Vec3 v) const {
+    World& wd = w();
+    wd.setWorldPosition(id_, wd.worldPosition(id_) + wd.worldRotation(id_).rotate(v));
+}
+
+Vec3 ObjectRef::transformPoint(Vec3 local) const { return w().worldMatrix(id_).apply(local); }
+
+ObjectRef ObjectRef::parent() const {
+    uint32_t p = w().data(id_).parent;
+    return p == World::kNone ? ObjectRef() : world_->ref(p);
+}
+
+void ObjectRef::setParent(ObjectRef parent, bool keepWorld) const {
+    // A default handle means "no parent"; a handle whose object is gone is a failed use.
+    if (parent.world() != nullptr && !parent.alive()) throw MissingObject("setParent to an object that does not exist");
+    w().setParent(id_, parent.alive() ? parent.id() : ObjectId{}, keepWorld);
+}
+
+int ObjectRef::childCount() const { return int(w().data(id_).children.size()); }
+
+ObjectRef ObjectRef::child(int i) const {
+    const auto& ch = w().data(id_).children;
+    if (i < 0 || size_t(i) >= ch.size()) return {};
+    return world_->ref(ch[size_t(i)]);
+}
+
+std::vector<ObjectRef> ObjectRef::children() const {
+    std::vector<ObjectRef> out;
+    for (uint32_t c : w().data(id_).children) out.push_back(world_->ref(c));
+    return out;
+}
+
+ObjectRef ObjectRef::findChild(std::string_view name) const {
+    for (uint32_t c : w().data(id_).children)
+        if (world_->data(world_->ref(c).id()).name == name) return world_->ref(c);
+    return {};
+}
+
+Component* ObjectRef::addComponent(std::string_view typeName) const {
+    const ComponentType* t = ComponentRegistry::instance().find(typeName);
+    if (!t) throw std::invalid_argument("unknown component class '" + std::string(typeName) + "'");
+    return w().addComponent(*this, *t);
+}
+
+void ObjectRef::remove(float delaySeconds) const { w().remove(*this, delaySeconds); }
+
+bool ObjectRef::send(std::string_view m) const { return w().send(*this, m); }
+bool ObjectRef::send(std::string_view m, const MessageArg& a) const { return w().send(*this, m, a); }
+bool ObjectRef::broadcast(std::string_view m) const { return w().broadcast(*this, m); }
+bool ObjectRef::broadcast(std::string_view m, const MessageArg& a) const { return w().broadcast(*this, m, a); }
+
+}  // namespace engine

@@ -1,0 +1,691 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kCopySuffix = " (copy)";
+
+void remapRef(ObjectRef& r, const std::unordered_map<uint32_t, uint32_t>& map, World& w) {
+    if (!r.alive()) return;
+    auto it = map.find(r.id().index);
+    if (it != map.end()) r = w.ref(it->second);
+}
+}  // namespace
+
+World::World(uint64_t seed) : random_(seed) {
+    byType_.resize(ComponentRegistry::instance().types().size());
+}
+
+World::~World() {
+    // Tear down without callbacks into game code that might look at other objects.
+    for (auto& slot : comps_) slot.ptr.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+uint32_t World::allocObject() {
+    uint32_t index;
+    if (!freeObjects_.empty()) {
+        index = freeObjects_.back();
+        freeObjects_.pop_back();
+    } else {
+        index = uint32_t(objects_.size());
+        objects_.emplace_back();
+    }
+    ObjectData& d = objects_[index];
+    uint32_t gen = d.gen + 1;
+    if (gen == 0) gen = 1;
+    d = ObjectData{};
+    d.gen = gen;
+    d.used = true;
+    ++liveObjects_;
+    return index;
+}
+
+World::ObjectData& World::data(ObjectId id) {
+    if (!alive(id)) throw MissingObject("use of a scene object that does not exist");
+    return objects_[id.index];
+}
+
+const World::ObjectData& World::data(ObjectId id) const {
+    if (!alive(id)) throw MissingObject("use of a scene object that does not exist");
+    return objects_[id.index];
+}
+
+ObjectRef World::create(std::string_view name, ObjectRef parent) {
+    uint32_t index = allocObject();
+    ObjectData& d = objects_[index];
+    d.name = std::string(name);
+    indexName(index);
+    ObjectRef r = ref(index);
+    if (parent.alive()) setParent(r.id(), parent.id(), false);
+    return r;
+}
+
+ObjectRef World::find(std::string_view name) const {
+    auto it = names_.find(name);
+    if (it == names_.end()) return {};
+    for (uint32_t index : it->second) {
+        const ObjectData& d = objects_[index];
+        if (d.used && d.activeInHierarchy && !d.asset) return ref(index);
+    }
+    return {};
+}
+
+void World::indexName(uint32_t index) {
+    auto& list = names_[objects_[index].name];
+    list.push_back(index);
+}
+
+void World::unindexName(uint32_t index) {
+    auto it = names_.find(objects_[index].name);
+    if (it == names_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), index), list.end());
+    if (list.empty()) names_.erase(it);
+}
+
+void World::setName(ObjectId id, std::string_view name) {
+    ObjectData& d = data(id);
+    if (d.name == name) return;
+    unindexName(id.index);
+    d.name = std::string(name);
+    indexName(id.index);
+}
+
+std::vector<ObjectRef> World::roots() const {
+    std::vector<ObjectRef> out;
+    for (uint32_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].used && objects_[i].parent == kNone && !objects_[i].asset) out.push_back(ref(i));
+    return out;
+}
+
+void World::refreshActive(uint32_t index, bool parentActive) {
+    ObjectData& d = objects_[index];
+    bool now = parentActive && d.activeSelf && !d.asset;
+    bool was = d.activeInHierarchy;
+    d.activeInHierarchy = now;
+    if (now && !was) {
+        // Components that waited while the object was inactive: creation, then a start.
+        std::vector<ComponentId> ids = d.components;
+        for (ComponentId cid : ids) {
+            Component* c = component(cid);
+            if (!c || c->removing_) continue;
+            if (!c->created_) {
+                if (buildDepth_ > 0) continue;  // endBuild runs these
+                created(*c);
+            }
+            if (!c->started_) queueStart(*c);
+        }
+    }
+    for (size_t i = 0; i < objects_[index].children.size(); ++i)
+        refreshActive(objects_[index].children[i], now);
+}
+
+void World::setActive(ObjectId id, bool active) {
+    ObjectData& d = data(id);
+    if (d.activeSelf == active) return;
+    d.activeSelf = active;
+    bool parentActive = d.parent == kNone ? true : objects_[d.parent].activeInHierarchy;
+    refreshActive(id.index, parentActive);
+}
+
+void World::markAsset(ObjectRef obj) {
+    ObjectData& d = data(obj.id());
+    d.asset = true;
+    refreshActive(obj.id().index, false);
+}
+
+bool World::isAsset(ObjectId id) const {
+    if (!alive(id)) return false;
+    // An object below an asset root is part of the asset.
+    uint32_t i = id.index;
+    while (i != kNone) {
+        if (objects_[i].asset) return true;
+        i = objects_[i].parent;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- transforms
+
+Affine World::worldMatrix(ObjectId id) const {
+    const ObjectData& d = data(id);
+    Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
+    if (d.parent == kNone) return local;
+    return worldMatrix({d.parent, objects_[d.parent].gen}) * local;
+}
+
+Vec3 World::worldPosition(ObjectId id) const {
+    const ObjectData& d = data(id);
+    if (d.parent == kNone) return d.localPosition;
+    return worldMatrix({d.parent, objects_[d.parent].gen}).apply(d.localPosition);
+}
+
+Quat World::worldRotation(ObjectId id) const {
+    const ObjectData& d = data(id);
+    Quat q = d.localRotation;
+    for (uint32_t p = d.parent; p != kNone; p = objects_[p].parent) q = objects_[p].localRotation * q;
+    return q;
+}
+
+static Vec3 invertAffinePoint(const Affine& m, Vec3 p) {
+    // Solve m.c0*x + m.c1*y + m.c2*z = p - m.t by Cramer's rule.
+    Vec3 b = p - m.t;
+    float det = dot(m.c0, cross(m.c1, m.c2));
+    if (std::fabs(det) < 1e-20f) return {};
+    return {dot(b, cross(m.c1, m.c2)) / det, dot(m.c0, cross(b, m.c2)) / det, dot(m.c0, cross(m.c1, b)) / det};
+}
+
+void World::setWorldPosition(ObjectId id, Vec3 p) {
+    ObjectData& d = data(id);
+    if (d.parent == kNone) {
+        d.localPosition = p;
+        return;
+    }
+    d.localPosition = invertAffinePoint(worldMatrix({d.parent, objects_[d.parent].gen}), p);
+}
+
+void World::setWorldRotation(ObjectId id, Quat q) {
+    ObjectData& d = data(id);
+    if (d.parent == kNone) {
+        d.localRotation = q.normalized();
+        return;
+    }
+    Quat parent = worldRotation({d.parent, objects_[d.parent].gen});
+    d.localRotation = (parent.inverse() * q).normalized();
+}
+
+void World::setParent(ObjectId id, ObjectId parentId, bool keepWorld) {
+    ObjectData& d = data(id);
+    uint32_t newParent = kNone;
+    if (!parentId.isNone()) {
+        data(parentId);  // throws when gone
+        newParent = parentId.index;
+        for (uint32_t p = newParent; p != kNone; p = objects_[p].parent)
+            if (p == id.index) throw std::logic_error("an object cannot become a child of its own subtree");
+    }
+    if (d.parent == newParent) return;
+    Vec3 wp;
+    Quat wr;
+    Vec3 ws;
+    if (keepWorld) {
+        wp = worldPosition(id);
+        wr = worldRotation(id);
+        ws = ref(id.index).lossyScale();
+    }
+    if (d.parent != kNone) {
+        auto& siblings = objects_[d.parent].children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), id.index), siblings.end());
+    }
+    d.parent = newParent;
+    if (newParent != kNone) {
+        objects_[newParent].children.push_back(id.index);
+        objects_[id.index].persistent = false;
+    }
+    if (keepWorld) {
+        ObjectData& dd = objects_[id.index];
+        if (newParent != kNone) {
+            Vec3 ps = ref(newParent).lossyScale();
+            dd.localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                             ps.z != 0 ? ws.z / ps.z : ws.z};
+        } else {
+            dd.localScale = ws;
+        }
+        setWorldRotation(id, wr);
+        setWorldPosition(id, wp);
+    }
+    bool parentActive = newParent == kNone ? true : objects_[newParent].activeInHierarchy;
+    refreshActive(id.index, parentActive);
+}
+
+void World::collectSubtree(uint32_t index, std::vector<uint32_t>& out, bool activeOnly) const {
+    const ObjectData& d = objects_[index];
+    if (activeOnly && !d.activeInHierarchy) return;
+    out.push_back(index);
+    for (uint32_t c : d.children) collectSubtree(c, out, activeOnly);
+}
+
+// ---------------------------------------------------------------- copies and removal
+
+ObjectRef World::instantiate(ObjectRef templ) {
+    return instantiate(templ, worldPosition(templ.id()), worldRotation(templ.id()));
+}
+
+ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
+    const ObjectData& src = data(templ.id());
+    (void)src;
+    std::vector<uint32_t> order;
+    collectSubtree(templ.id().index, order, false);
+    std::unordered_map<uint32_t, uint32_t> map;
+    map.reserve(order.size());
+    beginBuild();
+    for (uint32_t oldIndex : order) {
+        uint32_t ni = allocObject();
+        map[oldIndex] = ni;
+        const ObjectData& o = objects_[oldIndex];
+        ObjectData& n = objects_[ni];
+        n.name = oldIndex == templ.id().index ? o.name + kCopySuffix : o.name;
+        n.tag = o.tag;
+        n.layer = o.layer;
+        n.activeSelf = (oldIndex == templ.id().index && o.asset) ? true : o.activeSelf;
+        n.localPosition = o.localPosition;
+        n.localRotation = o.localRotation;
+        n.localScale = o.localScale;
+        if (oldIndex == templ.id().index) {
+            n.parent = kNone;
+            n.localPosition = pos;
+            n.localRotation = rot.normalized();
+        } else {
+            n.parent = map.at(o.parent);
+            objects_[n.parent].children.push_back(ni);
+        }
+        n.activeInHierarchy = false;  // computed once the tree is complete
+        indexName(ni);
+    }
+    // Components, in the same order, copied field for field.
+    std::vector<Component*> copies;
+    for (uint32_t oldIndex : order) {
+        std::vector<ComponentId> ids = objects_[oldIndex].components;
+        for (ComponentId cid : ids) {
+            Component* c = component(cid);
+            if (!c || c->removing_) continue;
+            std::unique_ptr<Component> copy = c->type().clone(*c);
+            Component* raw = copy.get();
+            buildCreated_.push_back(attach(map.at(oldIndex), std::move(copy), c->type()));
+            copies.push_back(raw);
+        }
+    }
+    for (Component* c : copies) {
+        for (const FieldDesc& f : c->type().fields) {
+            if (f.kind == FieldKind::Object) remapRef(f.ref<ObjectRef>(*c), map, *this);
+            else if (f.kind == FieldKind::ObjectList)
+                for (ObjectRef& r : f.ref<std::vector<ObjectRef>>(*c)) remapRef(r, map, *this);
+        }
+    }
+    uint32_t root = map.at(templ.id().index);
+    refreshActive(root, true);
+    endBuild();
+    return ref(root);
+}
+
+void World::remove(ObjectRef obj, float delaySeconds) {
+    ObjectData& d = data(obj.id());
+    if (delaySeconds > 0.f) {
+        delayed_.push({scaledTime_ + double(delaySeconds), delayedOrder_++, obj.id()});
+        return;
+    }
+    if (d.removing) return;
+    d.removing = true;
+    objRemovals_.push_back(obj.id());
+}
+
+void World::keepAcrossLoads(ObjectRef obj) {
+    ObjectData& d = data(obj.id());
+    if (d.parent != kNone) setParent(obj.id(), {}, true);
+    objects_[obj.id().index].persistent = true;
+}
+
+void World::destroyObjectNow(uint32_t index) {
+    if (!objects_[index].used) return;
+    std::vector<uint32_t> order;
+    collectSubtree(index, order, false);
+    // Components first (children before parents), so onRemove still sees the whole tree.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        std::vector<ComponentId> ids = objects_[*it].components;
+        for (ComponentId cid : ids) destroyComponentNow(cid);
+    }
+    uint32_t parent = objects_[index].parent;
+    if (parent != kNone) {
+        auto& siblings = objects_[parent].children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), index), siblings.end());
+    }
+    for (uint32_t i : order) {
+        unindexName(i);
+        ObjectData& d = objects_[i];
+        uint32_t gen = d.gen;
+        d = ObjectData{};
+        d.gen = gen;  // the next occupant gets gen + 1, so old handles test as none
+        freeObjects_.push_back(i);
+        --liveObjects_;
+    }
+}
+
+// ---------------------------------------------------------------- components
+
+Component* World::component(ComponentId id) const {
+    if (id.index >= comps_.size() || id.gen == 0) return nullptr;
+    const ComponentSlot& s = comps_[id.index];
+    return s.gen == id.gen ? s.ptr.get() : nullptr;
+}
+
+const std::vector<ComponentId>& World::componentIds(ObjectId obj) const { return data(obj).components; }
+
+const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
+    if (type.index >= byType_.size()) return emptyList_;
+    return byType_[type.index];
+}
+
+ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type) {
+    uint32_t index;
+    if (!freeComps_.empty()) {
+        index = freeComps_.back();
+        freeComps_.pop_back();
+    } else {
+        index = uint32_t(comps_.size());
+        comps_.emplace_back();
+    }
+    ComponentSlot& s = comps_[index];
+    uint32_t gen = s.gen + 1;
+    if (gen == 0) gen = 1;
+    s.gen = gen;
+    ComponentId id{index, gen};
+    Component* raw = c.get();
+    raw->world_ = this;
+    raw->type_ = &type;
+    raw->object_ = ObjectId{objIndex, objects_[objIndex].gen};
+    raw->id_ = id;
+    raw->created_ = raw->started_ = raw->removing_ = raw->queuedStart_ = false;
+    s.ptr = std::move(c);
+    if (type.index >= byType_.size()) byType_.resize(type.index + 1);
+    s.typeSlot = uint32_t(byType_[type.index].size());
+    byType_[type.index].push_back(raw);
+    objects_[objIndex].components.push_back(id);
+    ++stats_.components;
+    return id;
+}
+
+void World::created(Component& c) {
+    c.created_ = true;
+    guarded(c, "creation", [&] { c.onCreate(); });
+}
+
+void World::queueStart(Component& c) {
+    if (c.queuedStart_ || c.started_ || c.removing_) return;
+    c.queuedStart_ = true;
+    pendingStart_.push_back(c.id_);
+}
+
+Component* World::addComponent(ObjectRef obj, const ComponentType& type) {
+    data(obj.id());
+    ComponentId id = attach(obj.id().index, type.make(), type);
+    Component* c = component(id);
+    if (buildDepth_ > 0) {
+        buildCreated_.push_back(id);
+    } else if (objects_[obj.id().index].activeInHierarchy) {
+        created(*c);
+        if (component(id)) queueStart(*c);
+    }
+    return c;
+}
+
+void World::removeComponent(Component& c) {
+    if (c.removing_) return;
+    c.removing_ = true;
+    compRemovals_.push_back(c.id_);
+}
+
+void Component::removeSelf() { world_->removeComponent(*this); }
+
+void World::destroyComponentNow(ComponentId id) {
+    Component* c = component(id);
+    if (!c) return;
+    guarded(*c, "removal", [&] { c->onRemove(); });
+    ComponentSlot& s = comps_[id.index];
+    auto& list = byType_[c->type_->index];
+    uint32_t slot = s.typeSlot;
+    if (slot < list.size() && list[slot] == c) {
+        Component* last = list.back();
+        list[slot] = last;
+        comps_[last->id_.index].typeSlot = slot;
+        list.pop_back();
+    }
+    if (alive(c->object_)) {
+        auto& ids = objects_[c->object_.index].components;
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    }
+    s.ptr.reset();
+    freeComps_.push_back(id.index);
+    --stats_.components;
+    updateListDirty_ = true;
+}
+
+// ---------------------------------------------------------------- builds
+
+void World::beginBuild() { ++buildDepth_; }
+
+void World::endBuild() {
+    if (--buildDepth_ > 0) return;
+    std::vector<ComponentId> pending;
+    pending.swap(buildCreated_);
+    // Creation callbacks run only once every object of the build exists. Components of an
+    // object that is inactive wait for its activation.
+    std::vector<Component*> toCreate;
+    for (ComponentId id : pending) {
+        Component* c = component(id);
+        if (c && !c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy) toCreate.push_back(c);
+    }
+    for (Component* c : toCreate) {
+        ComponentId id = c->id_;
+        if (!component(id) || c->created_) continue;
+        created(*c);
+    }
+    for (ComponentId id : pending) {
+        Component* c = component(id);
+        if (c && c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy) queueStart(*c);
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "none";
+        case ArgKind::Float: return "float";
+        case ArgKind::Int: return "int";
+        case ArgKind::Text: return "text";
+        case ArgKind::Object: return "object";
+    }
+    return "?";
+}
+
+bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, const std::string& msgName) {
+    bool handled = false;
+    // Handlers may add or remove components: walk a snapshot.
+    ComponentId local[8];
+    std::vector<ComponentId> heap;
+    const auto& ids = objects_[objIndex].components;
+    const ComponentId* begin;
+    size_t n = ids.size();
+    if (n <= 8) {
+        std::copy(ids.begin(), ids.end(), local);
+        begin = local;
+    } else {
+        heap = ids;
+        begin = heap.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = component(begin[i]);
+        if (!c || c->removing_) continue;
+        const MessageDesc* m = c->type_->message(msgId);
+        if (!m) continue;
+        if (!objects_[objIndex].used || !objects_[objIndex].activeInHierarchy) break;
+        if (m->arg != arg.kind()) {
+            logError("message '" + msgName + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
+                     " expects " + argKindName(m->arg) + ", got " + argKindName(arg.kind()));
+            continue;
+        }
+        handled = true;
+        m->call(*c, arg);
+    }
+    return handled;
+}
+
+bool World::send(ObjectRef target, std::string_view name, const MessageArg& arg) {
+    if (!target.alive()) throw MissingObject("message '" + std::string(name) + "' sent to none");
+    uint32_t id = internMessageName(name);
+    const std::string& msgName = messageNameOf(id);
+    bool handled = false;
+    if (objects_[target.id().index].activeInHierarchy) handled = deliver(target.id().index, id, arg, msgName);
+    if (!handled) logWarning("message '" + msgName + "' to '" + objects_[target.id().index].name + "' has no handler");
+    return handled;
+}
+
+bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg& arg) {
+    if (!target.alive()) throw MissingObject("message '" + std::string(name) + "' broadcast to none");
+    uint32_t id = internMessageName(name);
+    const std::string& msgName = messageNameOf(id);
+    std::vector<ObjectId> order;
+    {
+        std::vector<uint32_t> idx;
+        collectSubtree(target.id().index, idx, true);
+        order.reserve(idx.size());
+        for (uint32_t i : idx) order.push_back({i, objects_[i].gen});
+    }
+    std::string targetName = objects_[target.id().index].name;
+    bool handled = false;
+    for (ObjectId oid : order) {
+        if (!alive(oid) || !objects_[oid.index].activeInHierarchy) continue;
+        handled |= deliver(oid.index, id, arg, msgName);
+    }
+    if (!handled) logWarning("message '" + msgName + "' broadcast to '" + targetName + "' has no handler");
+    return handled;
+}
+
+void World::deliverTrigger(ObjectRef target, Collider& other) {
+    if (!target.alive()) return;
+    uint32_t index = target.id().index;
+    if (!objects_[index].activeInHierarchy) return;
+    std::vector<ComponentId> ids = objects_[index].components;
+    for (ComponentId cid : ids) {
+        Component* c = component(cid);
+        // A component being removed this frame still hears this frame's contacts.
+        if (!c || !c->type_->hasTrigger || !c->started_) continue;
+        guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    sceneRequested_ = true;
+}
+
+bool World::loadSceneNow(std::string_view name) {
+    if (!sceneProvider_) {
+        logError("no scene provider: cannot load scene '" + std::string(name) + "'");
+        return false;
+    }
+    return sceneProvider_->loadScene(*this, std::string(name));
+}
+
+void World::replaceScene(const std::string& name) {
+    for (uint32_t i = 0; i < objects_.size(); ++i) {
+        ObjectData& d = objects_[i];
+        if (d.used && d.parent == kNone && !d.persistent) destroyObjectNow(i);
+    }
+    // Starts and removals queued for objects that are gone are dropped with them.
+    sceneName_ = name;
+    mainCamera_ = {};
+}
+
+void World::doSceneLoad(const std::string& name) {
+    logInfo("scene: " + name);
+    loadSceneNow(name);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::runStarts() {
+    std::vector<ComponentId> pending;
+    pending.swap(pendingStart_);
+    for (ComponentId id : pending) {
+        Component* c = component(id);
+        if (!c) continue;
+        c->queuedStart_ = false;
+        if (c->started_ || c->removing_) continue;
+        if (!alive(c->object_) || !objects_[c->object_.index].activeInHierarchy) continue;  // re-queued on activation
+        if (!c->created_) created(*c);
+        if (!component(id)) continue;
+        c->started_ = true;
+        guarded(*c, "start", [&] { c->onStart(); });
+        if (component(id) && c->type_->hasUpdate) updateList_.push_back(id);
+    }
+}
+
+void World::runUpdates(float dt) {
+    size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        ComponentId id = updateList_[i];
+        if (id.index >= comps_.size()) continue;
+        ComponentSlot& s = comps_[id.index];
+        if (s.gen != id.gen) continue;
+        Component* c = s.ptr.get();
+        if (c->removing_) continue;
+        const ObjectData& d = objects_[c->object_.index];
+        if (!d.activeInHierarchy) continue;
+        guarded(*c, "frame step", [&] { c->onUpdate(dt); });
+    }
+}
+
+void World::endOfFrame() {
+    while (!delayed_.empty() && delayed_.top().due <= scaledTime_) {
+        ObjectId id = delayed_.top().id;
+        delayed_.pop();
+        if (alive(id) && !objects_[id.index].removing) {
+            objects_[id.index].removing = true;
+            objRemovals_.push_back(id);
+        }
+    }
+    // onRemove callbacks may ask for more removals; keep going until none are left.
+    for (int round = 0; round < 16 && (!compRemovals_.empty() || !objRemovals_.empty()); ++round) {
+        std::vector<ComponentId> comps;
+        comps.swap(compRemovals_);
+        for (ComponentId id : comps) destroyComponentNow(id);
+        std::vector<ObjectId> objs;
+        objs.swap(objRemovals_);
+        for (ObjectId id : objs)
+            if (alive(id)) destroyObjectNow(id.index);
+    }
+    if (sceneRequested_) {
+        sceneRequested_ = false;
+        std::string name = std::move(pendingScene_);
+        doSceneLoad(name);
+    }
+    if (updateListDirty_) {
+        updateListDirty_ = false;
+        std::erase_if(updateList_, [this](ComponentId id) { return component(id) == nullptr; });
+    }
+    store_->flush();
+}
+
+void World::frame(float realDt) {
+    if (!(realDt > 0.f)) realDt = 0.f;
+    if (realDt > kMaxFrameTime) realDt = kMaxFrameTime;
+    dt_ = realDt * timeScale_;
+    ++frame_;
+    realTime_ += realDt;
+    scaledTime_ += dt_;
+
+    mainThread_.drain();  // 1
+    input_.latch();       // 2
+    runStarts();          // 3
+    if (dt_ > 0.f && physics_) {  // 4
+        inPhysics_ = true;
+        physics_->step(*this, dt_);
+        inPhysics_ = false;
+    }
+    runUpdates(dt_);  // 5
+    endOfFrame();     // 6
+
+    stats_.frame = frame_;
+    stats_.objects = liveObjects_;
+}
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+// The world: every scene object and component, the frame loop, messages and scene loads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/math.h"
+#include "engine/core/message.h"
+#include "engine/core/object_ref.h"
+#include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
+
+namespace engine {
+
+class World;
+class Collider;
+class AudioDevice;
+
+// Builds a scene's objects into the world by name; see engine/assets/scene_loader.h.
+class SceneProvider {
+public:
+    virtual ~SceneProvider() = default;
+    // Validates the whole scene first; on failure it reports one clear message and returns
+    // false without touching the world. On success it calls world.replaceScene().
+    virtual bool loadScene(World& world, const std::string& name) = 0;
+};
+
+// Step 4 of the frame: the physics, given by the physics layer.
+class PhysicsStepper {
+public:
+    virtual ~PhysicsStepper() = default;
+    // Advances by dt (> 0) and delivers the trigger contacts that began, via World::deliverTrigger.
+    virtual void step(World& world, float dt) = 0;
+};
+
+// Work that runs when an object tree is about to be built; see World::replaceScene.
+struct SceneBuild;
+
+struct FrameStats {
+    uint64_t frame = 0;
+    size_t objects = 0;
+    size_t components = 0;
+    size_t callbackFailures = 0;
+};
+
+class World {
+public:
+    // The longest real time one frame may advance; a longer stall is cut to this.
+    static constexpr float kMaxFrameTime = 1.f / 3.f;
+
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects ----
+    ObjectRef create(std::string_view name, ObjectRef parent = {});
+    // An active object of that exact name, or none.
+    ObjectRef find(std::string_view name) const;
+    // Copies a template's whole tree (every component and field; references inside the tree
+    // point at the copies). The copy is a root at pos/rot, named like the template plus a suffix.
+    ObjectRef instantiate(ObjectRef templ, Vec3 pos, Quat rot);
+    ObjectRef instantiate(ObjectRef templ);
+    void remove(ObjectRef obj, float delaySeconds = 0.f);
+    // The object (made a root if needed) survives scene loads with its subtree.
+    void keepAcrossLoads(ObjectRef obj);
+    std::vector<ObjectRef> roots() const;
+    size_t objectCount() const { return liveObjects_; }
+    ObjectRef mainCamera() const { return mainCamera_; }
+    void setMainCamera(ObjectRef cam) { mainCamera_ = cam; }
+
+    // ---- components ----
+    Component* addComponent(ObjectRef obj, const ComponentType& type);
+    template <class T> T& addComponent(ObjectRef obj) {
+        return static_cast<T&>(*addComponent(obj, ComponentRegistry::typeOf<T>()));
+    }
+    void removeComponent(Component& c);
+    Component* component(ComponentId id) const;
+    // Live components of one class (also those being removed this frame).
+    const std::vector<Component*>& componentsOf(const ComponentType& type) const;
+    template <class T> const std::vector<Component*>& componentsOf() const {
+        return componentsOf(ComponentRegistry::typeOf<T>());
+    }
+    const std::vector<ComponentId>& componentIds(ObjectId obj) const;
+
+    // ---- messages ----
+    // Delivered at once to every handler on the target (send) or on the target and all its
+    // descendants (broadcast), active objects only. No handler anywhere: one log line.
+    // Returns whether a handler ran. A none target throws MissingObject.
+    bool send(ObjectRef target, std::string_view name, const MessageArg& arg = {});
+    bool broadcast(ObjectRef target, std::string_view name, const MessageArg& arg = {});
+    // Called by the physics: trigger contact of other with the object target.
+    void deliverTrigger(ObjectRef target, Collider& other);
+
+    // ---- scenes ----
+    // Takes effect at the end of the frame.
+    void loadScene(std::string_view name);
+    // Immediately (outside a frame: boot, tests).
+    bool loadSceneNow(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    void setSceneProvider(SceneProvider* p) { sceneProvider_ = p; }
+    SceneProvider* sceneProvider() const { return sceneProvider_; }
+    // Used by scene providers once a scene is validated: removes every object that does not
+    // survive loads and names the new scene. The provider then builds with beginBuild/endBuild.
+    void replaceScene(const std::string& name);
+    // Objects created between beginBuild and endBuild get their creation callbacks only at
+    // endBuild, all of them after every object exists.
+    void beginBuild();
+    void endBuild();
+    // An inactive template that lookups, drawing and callbacks ignore; copies of it are active.
+    void markAsset(ObjectRef obj);
+    bool isAsset(ObjectId obj) const;
+
+    // ---- the frame ----
+    // One frame of the frame model with realDt seconds of real time since the last frame.
+    void frame(float realDt);
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float deltaTime() const { return dt_; }
+    double scaledTime() const { return scaledTime_; }
+    double realTime() const { return realTime_; }
+    uint64_t frameCount() const { return frame_; }
+    bool inPhysicsStep() const { return inPhysics_; }
+    const FrameStats& stats() const { return stats_; }
+
+    // ---- services ----
+    Random& random() { return random_; }
+    Store& store() { return *store_; }
+    void setStore(Store* s) { store_ = s ? s : &memoryStore_; }
+    Input& input() { return input_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    void setPhysics(PhysicsStepper* p) { physics_ = p; }
+    PhysicsStepper* physics() const { return physics_; }
+    AudioDevice* audio() const { return audio_; }
+    void setAudio(AudioDevice* a) { audio_ = a; }
+    // The device's system language by name ("Russian", "English", ...).
+    const std::string& systemLanguage() const { return language_; }
+    void setSystemLanguage(std::string lang) { language_ = std::move(lang); }
+    Vec2 screenSize() const { return input_.screenSize(); }
+
+    // ---- the object store, for ObjectRef and the engine's systems ----
+    bool alive(ObjectId id) const {
+        return id.index < objects_.size() && objects_[id.index].gen == id.gen && id.gen != 0;
+    }
+    struct ObjectData;
+    ObjectData& data(ObjectId id);  // throws MissingObject when gone
+    const ObjectData& data(ObjectId id) const;
+    Affine worldMatrix(ObjectId id) const;
+    Vec3 worldPosition(ObjectId id) const;
+    Quat worldRotation(ObjectId id) const;
+    void setWorldPosition(ObjectId id, Vec3 p);
+    void setWorldRotation(ObjectId id, Quat q);
+    void setName(ObjectId id, std::string_view name);
+    void setActive(ObjectId id, bool active);
+    void setParent(ObjectId id, ObjectId parent, bool keepWorld);
+    ObjectRef ref(uint32_t index) const { return ObjectRef(const_cast<World*>(this), {index, objects_[index].gen}); }
+
+    struct ObjectData {
+        uint32_t gen = 0;
+        bool used = false;
+        bool activeSelf = true;
+        bool activeInHierarchy = true;
+        bool persistent = false;
+        bool asset = false;
+        bool removing = false;
+        int layer = 0;
+        uint32_t parent = kNone;
+        std::string name;
+        std::string tag;
+        Vec3 localPosition;
+        Quat localRotation;
+        Vec3 localScale{1, 1, 1};
+        std::vector<uint32_t> children;
+        std::vector<ComponentId> components;
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    // Runs fn and reports a failure (a MissingObject or other exception) as one log line.
+    template <class F> void guarded(Component& c, const char* callback, F&& fn);
+
+private:
+    struct ComponentSlot {
+        uint32_t gen = 0;
+        std::unique_ptr<Component> ptr;
+        uint32_t typeSlot = 0;  // index in byType_[type]
+    };
+    struct DelayedRemoval {
+        double due;
+        uint64_t order;
+        ObjectId id;
+        bool operator>(const DelayedRemoval& o) const { return due != o.due ? due > o.due : order > o.order; }
+    };
+
+    uint32_t allocObject();
+    ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
+    void created(Component& c);
+    void queueStart(Component& c);
+    void refreshActive(uint32_t index, bool parentActive);
+    void collectSubtree(uint32_t index, std::vector<uint32_t>& out, bool activeOnly) const;
+    void destroyObjectNow(uint32_t index);
+    void destroyComponentNow(ComponentId id);
+    void indexName(uint32_t index);
+    void unindexName(uint32_t index);
+    bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, const std::string& msgName);
+    void runStarts();
+    void runUpdates(float dt);
+    void endOfFrame();
+    void doSceneLoad(const std::string& name);
+
+    std::vector<ObjectData> objects_;
+    std::vector<uint32_t> freeObjects_;
+    size_t liveObjects_ = 0;
+    std::vector<ComponentSlot> comps_;
+    std::vector<uint32_t> freeComps_;
+    std::vector<std::vector<Component*>> byType_;
+    struct StrHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::vector<uint32_t>, StrHash, std::equal_to<>> names_;
+
+    std::vector<ComponentId> pendingStart_;
+    std::vector<ComponentId> updateList_;
+    std::vector<ComponentId> compRemovals_;
+    std::vector<ObjectId> objRemovals_;
+    std::priority_queue<DelayedRemoval, std::vector<DelayedRemoval>, std::greater<>> delayed_;
+    uint64_t delayedOrder_ = 0;
+    bool updateListDirty_ = false;
+
+    int buildDepth_ = 0;
+    std::vector<ComponentId> buildCreated_;
+
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool sceneRequested_ = false;
+    SceneProvider* sceneProvider_ = nullptr;
+    PhysicsStepper* physics_ = nullptr;
+    AudioDevice* audio_ = nullptr;
+    ObjectRef mainCamera_;
+
+    float timeScale_ = 1.f;
+    float dt_ = 0.f;
+    double scaledTime_ = 0;
+    double realTime_ = 0;
+    uint64_t frame_ = 0;
+    bool inPhysics_ = false;
+    FrameStats stats_;
+
+    Random random_;
+    Store memoryStore_;
+    Store* store_ = &memoryStore_;
+    Input input_;
+    MainThreadQueue mainThread_;
+    std::string language_ = "English";
+    std::vector<Component*> emptyList_;
+};
+
+// ---- inline templates ----
+
+template <class F>
+void World::guarded(Component& c, const char* callback, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ++stats_.callbackFailures;
+        const ObjectData* d = alive(c.object_) ? &objects_[c.object_.index] : nullptr;
+        logError(std::string(callback) + " of " + c.type().name + " on '" + (d ? d->name : std::string("?")) +
+                 "' failed: " + e.what());
+    }
+}
+
+template <class T>
+T* ObjectRef::getComponent() const {
+    World& wd = w();
+    for (ComponentId cid : wd.componentIds(id_)) {
+        if (auto* c = dynamic_cast<T*>(wd.component(cid))) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* ObjectRef::getComponentInChildren() const {
+    if (T* c = getComponent<T>()) return c;
+    for (int i = 0, n = childCount(); i < n; ++i)
+        if (T* c = child(i).getComponentInChildren<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> ObjectRef::getComponentsInChildren() const {
+    std::vector<T*> out;
+    World& wd = w();
+    for (ComponentId cid : wd.componentIds(id_))
+        if (auto* c = dynamic_cast<T*>(wd.component(cid))) out.push_back(c);
+    for (int i = 0, n = childCount(); i < n; ++i) {
+        auto sub = child(i).getComponentsInChildren<T>();
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+template <class T>
+T& ObjectRef::addComponent() const {
+    return w().addComponent<T>(*this);
+}
+
+template <class T>
+T* CompRef<T>::get() const {
+    if (!world_) return nullptr;
+    return static_cast<T*>(world_->component(id_));
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Input::touchDown(int64_t id, Vec2 pos) { events_.push_back({Event::Down, id, pos, Key::Unknown}); }
+void Input::touchMove(int64_t id, Vec2 pos) { events_.push_back({Event::Move, id, pos, Key::Unknown}); }
+void Input::touchUp(int64_t id, Vec2 pos) { events_.push_back({Event::Up, id, pos, Key::Unknown}); }
+void Input::keyDown(Key k) { events_.push_back({Event::KeyDown, 0, {}, k}); }
+void Input::keyUp(Key k) { events_.push_back({Event::KeyUp, 0, {}, k}); }
+
+void Input::setAxis(std::string_view name, float value) {
+    auto it = axes_.find(std::string(name));
+    if (it == axes_.end()) axes_.emplace(std::string(name), value);
+    else it->second = value;
+}
+
+float Input::axis(std::string_view name) const {
+    auto it = axes_.find(std::string(name));
+    return it == axes_.end() ? 0.f : it->second;
+}
+
+void Input::latch() {
+    // Touches that ended last frame are dropped; the rest lose their per-frame flags.
+    std::erase_if(touches_, [](const Touch& t) { return t.ended; });
+    for (auto& t : touches_) t.began = false;
+    pressed_.fill(false);
+    pointerPressed_ = false;
+    for (const Event& e : events_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+        switch (e.kind) {
+            case Event::Down:
+                if (it == touches_.end()) {
+                    touches_.push_back({e.id, e.pos, e.pos, true, false});
+                } else {
+                    it->position = e.pos;
+                }
+                if (!pointerPressed_) {
+                    pointerPressed_ = true;
+                    pointerPosition_ = e.pos;
+                }
+                break;
+            case Event::Move:
+                if (it != touches_.end()) it->position = e.pos;
+                if (!pointerPressed_) pointerPosition_ = e.pos;
+                break;
+            case Event::Up:
+                if (it != touches_.end()) {
+                    it->position = e.pos;
+                    it->ended = true;
+                }
+                break;
+            case Event::KeyDown:
+                if (!held_[size_t(e.key)]) pressed_[size_t(e.key)] = true;
+                held_[size_t(e.key)] = true;
+                break;
+            case Event::KeyUp:
+                held_[size_t(e.key)] = false;
+                break;
+        }
+    }
+    events_.clear();
+}
+
+}  // namespace engine

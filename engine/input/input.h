@@ -1,0 +1,70 @@
+// Input of one frame: the primary pointer, touches, keys and named axes.
+// Screen positions are in pixels with the origin at the bottom-left corner, y up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+enum class Key : uint8_t {
+    Unknown, Left, Right, Up, Down, A, D, W, S, Space, Escape, Enter, P, M, Z, F11, Count
+};
+
+struct Touch {
+    int64_t id = 0;
+    Vec2 position;
+    Vec2 startPosition;
+    bool began = false;  // went down in this frame
+    bool ended = false;  // went up in this frame (reported once, then dropped)
+};
+
+class Input {
+public:
+    // ---- the platform's side: events may arrive at any time between frames ----
+    void touchDown(int64_t id, Vec2 pos);
+    void touchMove(int64_t id, Vec2 pos);
+    void touchUp(int64_t id, Vec2 pos);
+    void keyDown(Key k);
+    void keyUp(Key k);
+    // Named axes are written by the joystick facility (or a script) before the game reads them.
+    void setAxis(std::string_view name, float value);
+    void setScreenSize(Vec2 pixels) { screen_ = pixels; }
+    // Start of a frame: events since the last frame become this frame's input.
+    void latch();
+
+    // ---- the game's side ----
+    // The primary pointer went down in this frame (a mouse button or a new touch).
+    bool pointerPressed() const { return pointerPressed_; }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    bool keyHeld(Key k) const { return held_[size_t(k)]; }
+    bool keyPressed(Key k) const { return pressed_[size_t(k)]; }
+    // 0 when the axis is centred, released or unknown.
+    float axis(std::string_view name) const;
+    Vec2 screenSize() const { return screen_; }
+
+private:
+    struct Event {
+        enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+        int64_t id;
+        Vec2 pos;
+        Key key;
+    };
+    std::vector<Event> events_;
+    std::vector<Touch> touches_;
+    std::array<bool, size_t(Key::Count)> held_{};
+    std::array<bool, size_t(Key::Count)> pressed_{};
+    std::unordered_map<std::string, float> axes_;
+    bool pointerPressed_ = false;
+    Vec2 pointerPosition_;
+    Vec2 screen_{1280, 720};
+};
+
+}  // namespace engine

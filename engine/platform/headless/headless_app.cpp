@@ -1,0 +1,106 @@
+#include "engine/platform/headless/headless_app.h"
+
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+Key keyNamed(const std::string& n) {
+    static const std::pair<const char*, Key> names[] = {
+        {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
+        {"a", Key::A},       {"d", Key::D},         {"w", Key::W},   {"s", Key::S},
+        {"space", Key::Space}, {"escape", Key::Escape}, {"enter", Key::Enter}, {"p", Key::P},
+        {"m", Key::M},       {"z", Key::Z},         {"f11", Key::F11}};
+    for (auto& [name, key] : names)
+        if (n == name) return key;
+    return Key::Unknown;
+}
+}  // namespace
+
+std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error) {
+    std::vector<ScriptEvent> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        std::string word;
+        uint64_t frame;
+        if (!(ls >> frame)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            error = "line " + std::to_string(lineNo) + ": expected a frame number";
+            return {};
+        }
+        ScriptEvent e{};
+        e.frame = frame;
+        ls >> word;
+        bool ok = false;
+        if (word == "press") {
+            e.kind = ScriptEvent::Press;
+            ok = bool(ls >> e.position.x >> e.position.y);
+        } else if (word == "axis") {
+            e.kind = ScriptEvent::Axis;
+            ok = bool(ls >> e.axis >> e.value);
+        } else if (word == "key") {
+            std::string name, dir;
+            ok = bool(ls >> name >> dir) && (dir == "down" || dir == "up");
+            e.key = keyNamed(name);
+            e.kind = dir == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
+            ok = ok && e.key != Key::Unknown;
+        }
+        std::string rest;
+        if (!ok || (ls >> rest)) {
+            error = "line " + std::to_string(lineNo) + ": expected 'press X Y', 'axis NAME VALUE' or 'key NAME down|up'";
+            return {};
+        }
+        out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return out;
+}
+
+static std::unique_ptr<Store> makeStore(const AppOptions& o) {
+    if (o.memoryStore) return std::make_unique<Store>(std::make_unique<MemoryStoreBackend>());
+    auto backend = std::make_unique<FileStoreBackend>(o.dataDir ? *o.dataDir : defaultDataDir());
+    return std::make_unique<Store>(std::move(backend));
+}
+
+HeadlessApp::HeadlessApp(AppOptions options)
+    : options_(std::move(options)), store_(makeStore(options_)), world_(options_.seed), loader_(options_.assets) {
+    world_.setStore(store_.get());
+    world_.setSceneProvider(&loader_);
+    world_.setAudio(&audio_);
+}
+
+HeadlessApp::~HeadlessApp() { shutdown(); }
+
+bool HeadlessApp::start(const std::string& scene) { return world_.loadSceneNow(scene); }
+
+void HeadlessApp::step(float dt) {
+    uint64_t frame = world_.frameCount() + 1;
+    Input& in = world_.input();
+    while (next_ < script_.size() && script_[next_].frame <= frame) {
+        const ScriptEvent& e = script_[next_++];
+        switch (e.kind) {
+            case ScriptEvent::Press:
+                // A tap: down now, up in the next frame.
+                in.touchDown(-1000 - int64_t(next_), e.position);
+                in.touchUp(-1000 - int64_t(next_), e.position);
+                break;
+            case ScriptEvent::Axis: in.setAxis(e.axis, e.value); break;
+            case ScriptEvent::KeyDown: in.keyDown(e.key); break;
+            case ScriptEvent::KeyUp: in.keyUp(e.key); break;
+        }
+    }
+    world_.frame(dt);
+}
+
+void HeadlessApp::shutdown() {
+    if (store_) store_->flush();
+}
+
+}  // namespace engine

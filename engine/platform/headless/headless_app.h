@@ -1,0 +1,83 @@
+// The game without a window: a world, its store, scene loader and null audio, stepped with a
+// fixed frame time and fed by an optional input script.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/audio/audio.h"
+#include "engine/core/world.h"
+#include "engine/store/file_store.h"
+
+namespace engine {
+
+// Plays nothing, but keeps voices so that "is playing" and pitch behave.
+class NullAudioDevice : public AudioDevice {
+public:
+    uint32_t play(uint32_t voice, const std::string&, float, float, bool) override {
+        return voice ? voice : ++next_;
+    }
+    void stop(uint32_t) override {}
+    bool playing(uint32_t) const override { return false; }
+    void setPitch(uint32_t, float) override {}
+    void setVolume(uint32_t, float) override {}
+
+private:
+    uint32_t next_ = 0;
+};
+
+// One line of an input script: at a frame, a pointer press at a screen position, a named axis
+// value (kept until changed), or a key going down or up.
+struct ScriptEvent {
+    enum Kind { Press, Axis, KeyDown, KeyUp } kind;
+    uint64_t frame = 0;
+    Vec2 position;
+    std::string axis;
+    float value = 0;
+    Key key = Key::Unknown;
+};
+
+// Reads "<frame> press <x> <y>", "<frame> axis <name> <value>", "<frame> key <name> down|up";
+// '#' starts a comment. Fails with the line number on a bad line.
+std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error);
+
+struct AppOptions {
+    std::optional<std::filesystem::path> dataDir;  // none: the default data directory
+    bool memoryStore = false;                       // keep the store in memory only
+    uint64_t seed = 1;
+    AssetPaths assets = AssetPaths::standard();
+};
+
+class HeadlessApp {
+public:
+    explicit HeadlessApp(AppOptions options);
+    ~HeadlessApp();
+
+    World& world() { return world_; }
+    SceneLoader& loader() { return loader_; }
+    Store& store() { return *store_; }
+
+    // Loads the named scene now; false (with the loader's message logged) when it cannot.
+    bool start(const std::string& scene);
+    void setScript(std::vector<ScriptEvent> events) { script_ = std::move(events); next_ = 0; }
+    // One frame with the given real time.
+    void step(float dt);
+    // Writes the store out (also done at the end of every frame that changed it).
+    void shutdown();
+
+private:
+    AppOptions options_;
+    std::unique_ptr<Store> store_;
+    World world_;
+    SceneLoader loader_;
+    NullAudioDevice audio_;
+    std::vector<ScriptEvent> script_;
+    size_t next_ = 0;
+};
+
+}  // namespace engine

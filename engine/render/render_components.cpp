@@ -1,0 +1,99 @@
+#include "engine/render/render_components.h"
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Camera)
+ENGINE_COMPONENT(SpriteRenderer)
+ENGINE_COMPONENT(Text)
+ENGINE_COMPONENT(ScreenLayer)
+ENGINE_COMPONENT(UiRect)
+
+void Camera::onCreate() {
+    if (main) world().setMainCamera(object());
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+struct View {
+    Vec3 pos, right, up, forward;
+    float aspect, tanHalf;
+};
+View viewOf(const Camera& c) {
+    ObjectRef o = c.object();
+    Quat q = o.rotation();
+    Vec2 s = c.world().screenSize();
+    float aspect = s.y > 0 ? s.x / s.y : 1.f;
+    return {o.position(), q.rotate({1, 0, 0}), q.rotate({0, 1, 0}), q.rotate({0, 0, 1}), aspect,
+            std::tan(c.fieldOfView * 0.5f * kDegToRad)};
+}
+Vec2 ndcOf(const World& w, Vec2 screen) {
+    Vec2 s = const_cast<World&>(w).screenSize();
+    return {s.x > 0 ? 2.f * screen.x / s.x - 1.f : 0.f, s.y > 0 ? 2.f * screen.y / s.y - 1.f : 0.f};
+}
+}  // namespace
+
+void Camera::screenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
+    View v = viewOf(*this);
+    Vec2 n = ndcOf(world(), screen);
+    if (orthographic) {
+        origin = v.pos + v.right * (n.x * orthoSize * v.aspect) + v.up * (n.y * orthoSize);
+        direction = v.forward;
+    } else {
+        origin = v.pos;
+        direction = (v.forward + v.right * (n.x * v.tanHalf * v.aspect) + v.up * (n.y * v.tanHalf)).normalized();
+    }
+}
+
+Vec3 Camera::screenToWorldPoint(Vec2 screen, float depth) const {
+    View v = viewOf(*this);
+    Vec2 n = ndcOf(world(), screen);
+    if (orthographic)
+        return v.pos + v.right * (n.x * orthoSize * v.aspect) + v.up * (n.y * orthoSize) + v.forward * depth;
+    return v.pos + (v.forward + v.right * (n.x * v.tanHalf * v.aspect) + v.up * (n.y * v.tanHalf)) * depth;
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 p) const {
+    View v = viewOf(*this);
+    Vec3 d = p - v.pos;
+    float z = dot(d, v.forward);
+    float nx, ny;
+    if (orthographic) {
+        nx = dot(d, v.right) / (orthoSize * v.aspect);
+        ny = dot(d, v.up) / orthoSize;
+    } else {
+        float zz = z != 0 ? z : 1e-6f;
+        nx = dot(d, v.right) / (zz * v.tanHalf * v.aspect);
+        ny = dot(d, v.up) / (zz * v.tanHalf);
+    }
+    Vec2 s = world().screenSize();
+    return {(nx + 1.f) * 0.5f * s.x, (ny + 1.f) * 0.5f * s.y, z};
+}
+
+void UiRect::layout() {
+    ObjectRef o = object();
+    Vec2 base{0, 0}, extent = world().screenSize();
+    ObjectRef parent = o.parent();
+    if (parent) {
+        if (const UiRect* pr = parent.getComponent<UiRect>()) {
+            Vec3 pp = parent.position();
+            base = {pp.x - pr->pivot.x * pr->size.x, pp.y - pr->pivot.y * pr->size.y};
+            extent = pr->size;
+        }
+    }
+    Vec3 cur = o.position();
+    o.setPosition({base.x + anchor.x * extent.x + anchoredPosition.x, base.y + anchor.y * extent.y + anchoredPosition.y,
+                   cur.z});
+}
+
+bool UiRect::contains(Vec2 p) const {
+    Vec3 c = object().position();
+    float x0 = c.x - pivot.x * size.x, y0 = c.y - pivot.y * size.y;
+    return p.x >= x0 && p.x <= x0 + size.x && p.y >= y0 && p.y <= y0 + size.y;
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+// What the renderer draws: cameras, sprites, texts, and screen-space rectangles.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class World;
+
+// A camera. The main camera (main = true) is what the game's pointer rays and world points use.
+// Perspective: the field lies at z 0, the camera at negative z looking along +z.
+// Orthographic: orthoSize is half the visible height in scene units.
+class Camera : public Component {
+public:
+    bool main = true;
+    bool orthographic = false;
+    float fieldOfView = 60.f;  // vertical, degrees
+    float orthoSize = 5.f;
+    float nearPlane = 0.3f;
+    float farPlane = 1000.f;
+    Color background{0.4f, 0.6f, 0.9f, 1.f};
+
+    void onCreate() override;
+    // Screen point in pixels (origin bottom-left) to a ray in world space.
+    void screenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
+    // Screen point to a world point at depth (distance along the view axis) from the camera.
+    Vec3 screenToWorldPoint(Vec2 screen, float depth = 0.f) const;
+    // World point to screen pixels (origin bottom-left); z of the result is the view depth.
+    Vec3 worldToScreenPoint(Vec3 world) const;
+
+    static void describe(Describe<Camera>& d) {
+        d.field("main", &Camera::main).field("orthographic", &Camera::orthographic)
+            .field("fieldOfView", &Camera::fieldOfView).field("orthoSize", &Camera::orthoSize)
+            .field("nearPlane", &Camera::nearPlane).field("farPlane", &Camera::farPlane)
+            .field("background", &Camera::background);
+    }
+};
+
+enum class TextAlign : int32_t { Left = 0, Center = 1, Right = 2 };
+
+// A sprite from the atlas. size 0 means the sprite's own size (atlas pixels / kPixelsPerUnit).
+class SpriteRenderer : public Component {
+public:
+    Sprite sprite;
+    Color color;
+    bool flipX = false;
+    bool flipY = false;
+    int32_t order = 0;  // drawing order: higher draws later (in front)
+    Vec2 size;          // scene units; 0 takes the sprite's own size
+    Vec2 pivot{0.5f, 0.5f};
+
+    static void describe(Describe<SpriteRenderer>& d) {
+        d.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color)
+            .field("flipX", &SpriteRenderer::flipX).field("flipY", &SpriteRenderer::flipY)
+            .field("order", &SpriteRenderer::order).field("size", &SpriteRenderer::size)
+            .field("pivot", &SpriteRenderer::pivot);
+    }
+};
+
+// A line of text. size is the line height in scene units (pixels on a screen-space layer).
+class Text : public Component {
+public:
+    std::string text;
+    Color color;
+    float size = 1.f;
+    int32_t align = int32_t(TextAlign::Center);
+    int32_t order = 0;
+
+    static void describe(Describe<Text>& d) {
+        d.field("text", &Text::text).field("color", &Text::color).field("size", &Text::size)
+            .field("align", &Text::align).field("order", &Text::order);
+    }
+};
+
+// Marks a root whose subtree is drawn in screen space: one scene unit is one pixel, origin at
+// the bottom-left corner of the screen.
+class ScreenLayer : public Component {
+public:
+    int32_t order = 100;  // layers draw over the world, in this order
+    static void describe(Describe<ScreenLayer>& d) { d.field("order", &ScreenLayer::order); }
+};
+
+// A rectangle on a screen-space layer. Its object's position follows from the anchor (a point
+// of the parent rectangle, or of the screen, 0..1) plus anchoredPosition, in pixels.
+class UiRect : public Component {
+public:
+    Vec2 size{100, 100};
+    Vec2 anchor{0, 0};
+    Vec2 anchoredPosition;
+    Vec2 pivot{0.5f, 0.5f};
+
+    // Places the object from anchor, anchoredPosition and the screen size.
+    void layout();
+    bool contains(Vec2 screenPoint) const;
+    void onCreate() override { layout(); }
+
+    static void describe(Describe<UiRect>& d) {
+        d.field("size", &UiRect::size).field("anchor", &UiRect::anchor)
+            .field("anchoredPosition", &UiRect::anchoredPosition).field("pivot", &UiRect::pivot);
+    }
+};
+
+// Scene units per atlas pixel for sprites drawn at their own size.
+inline constexpr float kPixelsPerUnit = 64.f;
+
+}  // namespace engine

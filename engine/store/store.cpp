@@ -1,0 +1,43 @@
+#include "engine/store/store.h"
+
+namespace engine {
+
+namespace {
+constexpr int kRetryInterval = 60;  // flushes (about a second) between attempts after a failure
+}
+
+Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
+    if (backend_) {
+        if (auto v = backend_->load()) values_ = std::move(*v);
+    }
+}
+
+int32_t Store::get(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void Store::set(std::string_view key, int32_t value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else {
+        if (it->second == value) return;
+        it->second = value;
+    }
+    dirty_ = true;
+}
+
+void Store::flush() {
+    if (!dirty_ || !backend_) return;
+    if (failing_ && retryCountdown_-- > 0) return;
+    if (backend_->save(values_)) {
+        dirty_ = false;
+        failing_ = false;
+    } else {
+        failing_ = true;
+        retryCountdown_ = kRetryInterval;
+    }
+}
+
+}  // namespace engine

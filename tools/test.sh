@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the debug build (AddressSanitizer, UndefinedBehaviorSanitizer,
+# warnings as errors) and runs every test, then checks that the portable code compiles with em++.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh
+jobs=$(nproc)
+cmake --preset debug -G Ninja >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+./tools/check-emscripten.sh
