@@ -149,8 +149,10 @@ public:
     Vec2 screenSize() const { return input_.screenSize(); }
 
     // ---- the object store, for ObjectRef and the engine's systems ----
+    // A removed object's slot keeps its generation until it is reused, so `used` decides.
     bool alive(ObjectId id) const {
-        return id.index < objects_.size() && objects_[id.index].gen == id.gen && id.gen != 0;
+        return id.gen != 0 && id.index < objects_.size() && objects_[id.index].gen == id.gen &&
+               objects_[id.index].used;
     }
     struct ObjectData;
     ObjectData& data(ObjectId id);  // throws MissingObject when gone

@@ -1,0 +1,34 @@
+#include "battle/allies/shot.h"
+
+#include <string>
+
+#include "engine/audio/audio.h"
+
+using engine::ObjectRef;
+using engine::Vec3;
+
+namespace allies {
+
+engine::RigidBody& bodyOf(ObjectRef obj) {
+    auto* body = obj.getComponent<engine::RigidBody>();
+    if (!body) throw engine::MissingObject("'" + obj.name() + "' has no rigid body");
+    return *body;
+}
+
+void playSound(engine::World& world, const char* objectName) {
+    ObjectRef holder = world.find(objectName);
+    auto* source = holder.getComponent<engine::AudioSource>();
+    if (!source) throw engine::MissingObject(std::string("'") + objectName + "' has no sound source");
+    source->play();
+}
+
+ObjectRef makeShot(engine::World& world, ObjectRef templ, Vec3 pos, float angle, float lifetime) {
+    ObjectRef shot = world.instantiate(templ, pos, templ.rotation());
+    shot.remove(lifetime);
+    shot.setLocalScale({1, 1, 1});
+    const Vec3 e = shot.eulerAngles();
+    shot.setEulerAngles({e.x, e.y, angle});
+    return shot;
+}
+
+}  // namespace allies
