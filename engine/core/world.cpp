@@ -665,6 +665,16 @@ void World::endOfFrame() {
     store_->flush();
 }
 
+void World::setInputHook(const std::string& key, std::function<void(World&)> fn) {
+    for (auto& h : inputHooks_) {
+        if (h.first == key) {
+            h.second = std::move(fn);
+            return;
+        }
+    }
+    inputHooks_.emplace_back(key, std::move(fn));
+}
+
 void World::frame(float realDt) {
     if (!(realDt > 0.f)) realDt = 0.f;
     if (realDt > kMaxFrameTime) realDt = kMaxFrameTime;
@@ -675,6 +685,14 @@ void World::frame(float realDt) {
 
     mainThread_.drain();  // 1
     input_.latch();       // 2
+    for (size_t i = 0; i < inputHooks_.size(); ++i) {
+        auto hook = inputHooks_[i].second;  // a hook may add hooks
+        try {
+            hook(*this);
+        } catch (const std::exception& e) {
+            logError("input hook '" + inputHooks_[i].first + "' failed: " + e.what());
+        }
+    }
     runStarts();          // 3
     if (dt_ > 0.f && physics_) {  // 4
         inPhysics_ = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <string>
@@ -131,6 +132,10 @@ public:
     double realTime() const { return realTime_; }
     uint64_t frameCount() const { return frame_; }
     bool inPhysicsStep() const { return inPhysics_; }
+    // Work run in every frame right after the input is latched, before any start or frame
+    // step (the on-screen joysticks turn touches into axes there). One hook per key: setting
+    // a key again replaces its hook. A failing hook is logged and the frame goes on.
+    void setInputHook(const std::string& key, std::function<void(World&)> fn);
     const FrameStats& stats() const { return stats_; }
 
     // ---- services ----
@@ -265,6 +270,7 @@ private:
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;
+    std::vector<std::pair<std::string, std::function<void(World&)>>> inputHooks_;
 };
 
 // ---- inline templates ----

@@ -17,9 +17,22 @@ void Input::setAxis(std::string_view name, float value) {
 }
 
 float Input::axis(std::string_view name) const {
+    if (auto st = stickAxes_.find(std::string(name)); st != stickAxes_.end()) return st->second;
+    return externalAxis(name);
+}
+
+float Input::externalAxis(std::string_view name) const {
     auto it = axes_.find(std::string(name));
     return it == axes_.end() ? 0.f : it->second;
 }
+
+void Input::setStickAxis(std::string_view name, float value) {
+    auto it = stickAxes_.find(std::string(name));
+    if (it == stickAxes_.end()) stickAxes_.emplace(std::string(name), value);
+    else it->second = value;
+}
+
+void Input::tapJoystick(std::string_view name) { pendingTaps_.emplace_back(name); }
 
 void Input::latch() {
     // Touches that ended last frame are dropped; the rest lose their per-frame flags.
@@ -27,6 +40,9 @@ void Input::latch() {
     for (auto& t : touches_) t.began = false;
     pressed_.fill(false);
     pointerPressed_ = false;
+    stickAxes_.clear();
+    taps_.swap(pendingTaps_);
+    pendingTaps_.clear();
     for (const Event& e : events_) {
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
         switch (e.kind) {

@@ -34,7 +34,13 @@ public:
     void keyDown(Key k);
     void keyUp(Key k);
     // Named axes are written by the joystick facility (or a script) before the game reads them.
+    // A value set here stands for an outside source (keys, a gamepad's stick, a script) and is
+    // kept until changed; an on-screen joystick that reports the same axis turns it into a
+    // knob position, so the game sees the same thing as from a thumb.
     void setAxis(std::string_view name, float value);
+    // Asks the on-screen joystick of that name (its object's name or one of its axes) for a
+    // tap: held for one frame with the knob on its base, then released.
+    void tapJoystick(std::string_view name);
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     // Start of a frame: events since the last frame become this frame's input.
     void latch();
@@ -50,6 +56,15 @@ public:
     float axis(std::string_view name) const;
     Vec2 screenSize() const { return screen_; }
 
+    // ---- the on-screen joysticks' side (engine/input/joystick.h) ----
+    // The value last given to setAxis (0 when never set), whatever a joystick reports.
+    float externalAxis(std::string_view name) const;
+    // A joystick's report for this frame; it hides the setAxis value of that name until the
+    // next latch.
+    void setStickAxis(std::string_view name, float value);
+    // The joystick taps asked for since the previous frame (valid until the next latch).
+    const std::vector<std::string>& joystickTaps() const { return taps_; }
+
 private:
     struct Event {
         enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
@@ -62,6 +77,9 @@ private:
     std::array<bool, size_t(Key::Count)> held_{};
     std::array<bool, size_t(Key::Count)> pressed_{};
     std::unordered_map<std::string, float> axes_;
+    std::unordered_map<std::string, float> stickAxes_;
+    std::vector<std::string> pendingTaps_;
+    std::vector<std::string> taps_;
     bool pointerPressed_ = false;
     Vec2 pointerPosition_;
     Vec2 screen_{1280, 720};

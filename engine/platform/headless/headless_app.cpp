@@ -45,6 +45,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         } else if (word == "axis") {
             e.kind = ScriptEvent::Axis;
             ok = bool(ls >> e.axis >> e.value);
+        } else if (word == "tap") {
+            e.kind = ScriptEvent::Tap;
+            ok = bool(ls >> e.axis);
         } else if (word == "key") {
             std::string name, dir;
             ok = bool(ls >> name >> dir) && (dir == "down" || dir == "up");
@@ -94,6 +97,7 @@ void HeadlessApp::step(float dt) {
             case ScriptEvent::Axis: in.setAxis(e.axis, e.value); break;
             case ScriptEvent::KeyDown: in.keyDown(e.key); break;
             case ScriptEvent::KeyUp: in.keyUp(e.key); break;
+            case ScriptEvent::Tap: in.tapJoystick(e.axis); break;
         }
     }
     world_.frame(dt);

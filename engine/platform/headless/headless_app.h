@@ -32,9 +32,11 @@ private:
 };
 
 // One line of an input script: at a frame, a pointer press at a screen position, a named axis
-// value (kept until changed), or a key going down or up.
+// value (kept until changed; an on-screen joystick with that axis holds its knob at
+// base + value x full drag), a key going down or up, or a tap on an on-screen joystick (named
+// by its object or one of its axes: held for one frame with the knob on its base).
 struct ScriptEvent {
-    enum Kind { Press, Axis, KeyDown, KeyUp } kind;
+    enum Kind { Press, Axis, KeyDown, KeyUp, Tap } kind;
     uint64_t frame = 0;
     Vec2 position;
     std::string axis;
@@ -42,7 +44,8 @@ struct ScriptEvent {
     Key key = Key::Unknown;
 };
 
-// Reads "<frame> press <x> <y>", "<frame> axis <name> <value>", "<frame> key <name> down|up";
+// Reads "<frame> press <x> <y>", "<frame> axis <name> <value>", "<frame> key <name> down|up",
+// "<frame> tap <joystick>";
 // '#' starts a comment. Fails with the line number on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error);
 

@@ -1,0 +1,166 @@
+#include "engine/input/joystick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/render_components.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Joystick)
+
+namespace {
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+
+Vec2 clampLength(Vec2 v, float maxLen) {
+    float len = v.length();
+    if (len > maxLen && len > 0.f) return v * (maxLen / len);
+    return v;
+}
+}  // namespace
+
+void Joystick::onCreate() { world().setInputHook("joysticks", &Joystick::updateAll); }
+
+void Joystick::onRemove() {
+    if (isHeld()) release();
+}
+
+float Joystick::fullDragPixels() const {
+    if (fullDrag > 0.f) return fullDrag;
+    float h = world().screenSize().y / 2.7f;
+    return h > 0.f ? h : 1.f;
+}
+
+bool Joystick::answersTo(const std::string& name) const {
+    if (name.empty()) return false;
+    return name == horizontalAxis || name == verticalAxis || name == object().name();
+}
+
+void Joystick::captureRest() {
+    if (restKnown_) return;
+    restKnown_ = true;
+    if (base) baseRest_ = base.localPosition();
+    if (held) held.setActive(false);
+}
+
+Vec2 Joystick::basePoint() const { return xy(base ? base.position() : object().position()); }
+
+void Joystick::hold(Mode m, Vec2 point) {
+    mode_ = m;
+    releaseNext_ = false;
+    if (base) {
+        if (m == Mode::Finger && floating) {
+            Vec3 p = base.position();
+            base.setPosition({point.x, point.y, p.z});
+        } else {
+            base.setLocalPosition(baseRest_);
+        }
+    }
+    if (held) held.setActive(true);
+    placeKnob(basePoint());
+}
+
+void Joystick::release() {
+    mode_ = Mode::Released;
+    finger_ = -1;
+    releaseNext_ = false;
+    if (base) base.setLocalPosition(baseRest_);
+    if (held) held.setActive(false);
+    placeKnob(basePoint());
+}
+
+void Joystick::placeKnob(Vec2 point) {
+    Vec2 b = basePoint();
+    knobOffset_ = clampLength(point - b, travel * fullDragPixels());
+    if (knob) {
+        Vec3 k = knob.position();
+        knob.setPosition({b.x + knobOffset_.x, b.y + knobOffset_.y, k.z});
+    }
+}
+
+void Joystick::report(Input& in) {
+    value_ = {};
+    if (mode_ == Mode::Driven) {
+        value_ = clampLength({in.externalAxis(horizontalAxis), verticalAxis.empty() ? 0.f : in.externalAxis(verticalAxis)}, 1.f);
+    } else if (mode_ != Mode::Released && knobOffset_.length() > deadZone) {
+        value_ = clampLength(knobOffset_ * (1.f / fullDragPixels()), 1.f);
+    }
+    if (!verticalAxis.empty()) in.setStickAxis(verticalAxis, value_.y);
+    else value_.y = 0.f;
+    in.setStickAxis(horizontalAxis, value_.x);
+}
+
+void Joystick::updateAll(World& world) {
+    Input& in = world.input();
+    std::vector<Joystick*> sticks;
+    for (Component* c : world.componentsOf<Joystick>()) {
+        auto* j = static_cast<Joystick*>(c);
+        if (j->removing()) continue;
+        if (!j->object().activeInHierarchy()) {
+            // A hidden joystick lets go; its axes fall back to their outside values.
+            if (j->isHeld()) j->release();
+            j->value_ = {};
+            continue;
+        }
+        sticks.push_back(j);
+    }
+    std::vector<int64_t> owned;
+    for (Joystick* j : sticks)
+        if (j->mode_ == Mode::Finger) owned.push_back(j->finger_);
+
+    for (Joystick* j : sticks) {
+        if (auto* rect = j->object().getComponent<UiRect>()) rect->layout();
+        j->captureRest();
+        if (j->releaseNext_) j->release();
+
+        // The finger that holds the joystick drags the knob until it goes up.
+        if (j->mode_ == Mode::Finger) {
+            const auto& ts = in.touches();
+            auto t = std::find_if(ts.begin(), ts.end(), [&](const Touch& x) { return x.id == j->finger_; });
+            if (t == ts.end()) {
+                j->release();
+            } else {
+                j->placeKnob(t->position);
+                if (t->ended) j->release();
+            }
+        }
+        // A finger that comes down on the rectangle takes a free joystick (or one held by
+        // keys, a gamepad or a script).
+        auto* rect = j->object().getComponent<UiRect>();
+        if (j->mode_ != Mode::Finger && rect) {
+            for (const Touch& t : in.touches()) {
+                if (!t.began || std::find(owned.begin(), owned.end(), t.id) != owned.end()) continue;
+                if (!rect->contains(t.startPosition)) continue;
+                j->hold(Mode::Finger, t.startPosition);
+                j->finger_ = t.id;
+                owned.push_back(t.id);
+                j->placeKnob(t.position);
+                // Down and up between two frames: held for this frame, released in the next.
+                if (t.ended) j->releaseNext_ = true;
+                break;
+            }
+        }
+        if (j->mode_ != Mode::Finger) {
+            const auto& taps = in.joystickTaps();
+            if (std::any_of(taps.begin(), taps.end(), [&](const std::string& n) { return j->answersTo(n); })) {
+                j->hold(Mode::Tap, {});
+                j->releaseNext_ = true;
+            }
+        }
+        if (j->mode_ == Mode::Released || j->mode_ == Mode::Driven) {
+            Vec2 v{in.externalAxis(j->horizontalAxis), j->verticalAxis.empty() ? 0.f : in.externalAxis(j->verticalAxis)};
+            if (v.x != 0.f || v.y != 0.f) {
+                if (j->mode_ != Mode::Driven) j->hold(Mode::Driven, {});
+                j->placeKnob(j->basePoint() + clampLength(v, 1.f) * j->fullDragPixels());
+            } else if (j->mode_ == Mode::Driven) {
+                j->release();
+            }
+        }
+        j->report(in);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+// On-screen joysticks: a screen-space rectangle (UiRect, pixels) that owns the finger that
+// started on it and turns it into named axes in -1..1, with a visible base and knob.
+//
+// Scene set-up (all objects on a ScreenLayer, so world units are pixels):
+//   the joystick object: UiRect + Joystick; the rectangle is where a finger may start
+//   base:  follows the point where the finger landed; back at its rest place when released
+//   knob:  follows the finger, at most travel x fullDrag from the base
+//   held:  active only while the joystick is held (make it a child of the knob to mark the
+//          finger; its distance to the base tells a tap from a drag)
+//
+// Values: the axes report (knob - base) / fullDrag, length at most 1, 0 when centred or
+// released. fullDrag 0 means a screen height / 2.7.
+//
+// Other sources: a value given to Input::setAxis for one of the joystick's axes (keys, a
+// gamepad's stick, a script line "axis NAME VALUE") holds the joystick with the knob at
+// base + value x fullDrag while it is non-zero; Input::tapJoystick holds it for one frame with
+// the knob on the base. A finger on the rectangle wins over both.
+//
+// The joysticks run in every frame right after the input is latched, before any frame step,
+// so the game reads this frame's values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class World;
+class Input;
+
+class Joystick : public Component {
+public:
+    std::string horizontalAxis = "Horizontal";
+    std::string verticalAxis;  // empty: the joystick reports no vertical axis
+    ObjectRef base;
+    ObjectRef knob;
+    ObjectRef held;
+    float fullDrag = 0.f;  // pixels of drag for a value of 1; 0: screen height / 2.7
+    float travel = 1.2f;   // how far the knob may leave the base, in full drags
+    float deadZone = 0.f;  // pixels of drag that still report 0
+    bool floating = true;  // the base jumps to where the finger lands
+
+    bool isHeld() const { return mode_ != Mode::Released; }
+    // This frame's value (what the axes report).
+    Vec2 value() const { return value_; }
+    // Whether a finger holds the joystick, and which touch id it is.
+    bool heldByFinger() const { return mode_ == Mode::Finger; }
+    int64_t finger() const { return finger_; }
+    float fullDragPixels() const;
+
+    void onCreate() override;
+    void onRemove() override;
+
+    // One frame of every joystick of the world (the world's input hook).
+    static void updateAll(World& world);
+
+    static void describe(Describe<Joystick>& d) {
+        d.field("horizontalAxis", &Joystick::horizontalAxis).field("verticalAxis", &Joystick::verticalAxis)
+            .field("base", &Joystick::base).field("knob", &Joystick::knob).field("held", &Joystick::held)
+            .field("fullDrag", &Joystick::fullDrag).field("travel", &Joystick::travel)
+            .field("deadZone", &Joystick::deadZone).field("floating", &Joystick::floating);
+    }
+
+private:
+    enum class Mode { Released, Finger, Tap, Driven };
+    bool answersTo(const std::string& name) const;
+    void captureRest();
+    void hold(Mode m, Vec2 basePoint);
+    void release();
+    void placeKnob(Vec2 point);
+    Vec2 basePoint() const;
+    void report(Input& in);
+
+    Mode mode_ = Mode::Released;
+    int64_t finger_ = -1;
+    bool releaseNext_ = false;  // a tap, or a finger that went up in the frame it came down
+    bool restKnown_ = false;
+    Vec3 baseRest_;             // the base's local position when released
+    Vec2 knobOffset_;           // knob - base while held
+    Vec2 value_;
+};
+
+}  // namespace engine

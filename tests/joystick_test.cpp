@@ -1,0 +1,240 @@
+// On-screen joysticks: axes from fingers, keys, scripts; finger ownership; tap vs drag.
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/input/joystick.h"
+#include "engine/platform/headless/headless_app.h"
+#include "engine/render/render_components.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kW = 1280, kH = 720;
+constexpr float kFull = kH / 2.7f;
+
+// The battle's pair: the left joystick on the left 40 % of the screen, the right one on the
+// rest, each with a base, a knob and a part that shows only while held (a child of the knob).
+struct Sticks {
+    World& w;
+    ObjectRef left, right, base2, stick2, joyRight, base1, stick1;
+    Joystick *jl = nullptr, *jr = nullptr;
+
+    explicit Sticks(World& world) : w(world) {
+        w.input().setScreenSize({kW, kH});
+        ObjectRef layer = w.create("UI");
+        w.addComponent<ScreenLayer>(layer);
+        left = w.create("JoystickLeft", layer);
+        right = w.create("JoystickRight", layer);
+        auto& rl = w.addComponent<UiRect>(left);
+        rl.size = {0.4f * kW, kH};
+        rl.pivot = {0, 0};
+        auto& rr = w.addComponent<UiRect>(right);
+        rr.size = {0.6f * kW, kH};
+        rr.anchor = {1, 0};
+        rr.anchoredPosition = {-0.6f * kW, 0};
+        rr.pivot = {0, 0};
+        rl.layout();
+        rr.layout();
+        base1 = w.create("JoystickBase1", left);
+        base1.setPosition({200, 200, 0});
+        stick1 = w.create("Stick1", base1);
+        stick1.setPosition({200, 200, 0});
+        base2 = w.create("JoystickBase2", right);
+        base2.setPosition({1000, 200, 0});
+        stick2 = w.create("Stick2", right);
+        stick2.setPosition({1000, 200, 0});
+        joyRight = w.create("joyRight", stick2);
+        jl = &w.addComponent<Joystick>(left);
+        jl->horizontalAxis = "Horizontal";
+        jl->base = base1;
+        jl->knob = stick1;
+        jr = &w.addComponent<Joystick>(right);
+        jr->horizontalAxis = "Horizontal2";
+        jr->verticalAxis = "Vertical2";
+        jr->base = base2;
+        jr->knob = stick2;
+        jr->held = joyRight;
+    }
+    float drag() const { return (stick2.position() - base2.position()).length(); }
+    float tapDistance() const { return (joyRight.position() - base2.position()).length(); }
+    float axis(const char* n) const { return w.input().axis(n); }
+};
+
+}  // namespace
+
+TEST(Joystick, DragFollowsTheFingerAndReleaseCentres) {
+    World w;
+    Sticks s(w);
+    w.frame(0.016f);
+    EXPECT_FALSE(s.joyRight.activeSelf()) << "the held part starts hidden";
+
+    w.input().touchDown(7, {900, 300});
+    w.frame(0.016f);
+    EXPECT_TRUE(s.joyRight.activeSelf());
+    EXPECT_FLOAT_EQ(s.base2.position().x, 900) << "the base jumps to the finger";
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0);
+    EXPECT_FLOAT_EQ(s.axis("Vertical2"), 0);
+
+    // Half a full drag down and to the left.
+    w.input().touchMove(7, {900 - 0.3f * kFull, 300 - 0.4f * kFull});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal2"), -0.3f, 1e-5);
+    EXPECT_NEAR(s.axis("Vertical2"), -0.4f, 1e-5);
+    EXPECT_NEAR(s.drag(), 0.5f * kFull, 1e-3);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal"), 0) << "the other joystick is untouched";
+
+    // Far past the rim: the value stops at length 1, the knob goes at least a full drag.
+    w.input().touchMove(7, {200, 300});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal2"), -1.f, 1e-6);
+    EXPECT_GE(s.drag(), kFull);
+    EXPECT_LE(s.drag(), s.jr->travel * kFull + 1e-3f);
+
+    w.input().touchUp(7, {200, 300});
+    w.frame(0.016f);
+    EXPECT_FALSE(s.joyRight.activeSelf());
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0);
+    EXPECT_FLOAT_EQ(s.axis("Vertical2"), 0);
+    EXPECT_FLOAT_EQ(s.drag(), 0) << "the knob is back on the base";
+    EXPECT_FLOAT_EQ(s.base2.position().x, 1000) << "the base is back at its place";
+}
+
+TEST(Joystick, EachJoystickOwnsTheFingerThatStartedOnIt) {
+    World w;
+    Sticks s(w);
+    w.input().touchDown(1, {200, 200});   // left thumb
+    w.input().touchDown(2, {1000, 200});  // right thumb
+    w.frame(0.016f);
+    w.input().touchMove(1, {200 + kFull, 200});
+    w.input().touchMove(2, {1000, 200 + 0.5f * kFull});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal"), 1.f, 1e-5);
+    EXPECT_NEAR(s.axis("Vertical2"), 0.5f, 1e-5);
+    EXPECT_EQ(s.jl->finger(), 1);
+    EXPECT_EQ(s.jr->finger(), 2);
+
+    // The right thumb slides over the left area: it still drives only the right joystick,
+    // and a new finger landing there does not steal a held joystick.
+    w.input().touchMove(2, {300, 200});
+    w.input().touchDown(3, {1100, 100});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal2"), -1.f, 1e-5);
+    EXPECT_NEAR(s.axis("Horizontal"), 1.f, 1e-5);
+    EXPECT_EQ(s.jr->finger(), 2);
+
+    // Letting go of the left thumb leaves the right one held.
+    w.input().touchUp(1, {200 + kFull, 200});
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal"), 0);
+    EXPECT_TRUE(s.jr->isHeld());
+    EXPECT_TRUE(s.joyRight.activeSelf());
+
+    // A finger that starts outside both rectangles drives nothing.
+    World w2;
+    Sticks s2(w2);
+    w2.input().touchDown(9, {-5, 100});
+    w2.frame(0.016f);
+    w2.input().touchMove(9, {300, 100});
+    w2.frame(0.016f);
+    EXPECT_FALSE(s2.jl->isHeld());
+    EXPECT_FLOAT_EQ(s2.axis("Horizontal"), 0);
+}
+
+TEST(Joystick, TapHoldsForAFrameCloseToTheBase) {
+    // Down and up between two frames (a quick tap, a script "press"), a tap with a little
+    // wobble, and the script's joystick tap: each shows the held part for at least one frame
+    // within 15 pixels of the base, then lets go.
+    struct Case {
+        const char* name;
+        void (*act)(World&);
+    };
+    const Case cases[] = {
+        {"down and up at once", [](World& w) { w.input().touchDown(4, {1000, 300}); w.input().touchUp(4, {1000, 300}); }},
+        {"scripted tap by object", [](World& w) { w.input().tapJoystick("JoystickRight"); }},
+        {"scripted tap by axis", [](World& w) { w.input().tapJoystick("Vertical2"); }},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Sticks s(w);
+        w.frame(0.016f);
+        c.act(w);
+        w.frame(0.016f);
+        EXPECT_TRUE(s.joyRight.activeSelf()) << c.name;
+        EXPECT_LT(s.tapDistance(), 15.f) << c.name;
+        EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0) << c.name;
+        w.frame(0.016f);
+        EXPECT_FALSE(s.joyRight.activeSelf()) << c.name;
+        EXPECT_FALSE(s.jl->isHeld()) << c.name;
+    }
+    // A drag of 15 pixels or more is no tap.
+    World w;
+    Sticks s(w);
+    w.input().touchDown(5, {1000, 300});
+    w.frame(0.016f);
+    w.input().touchMove(5, {1000, 320});
+    w.frame(0.016f);
+    EXPECT_TRUE(s.joyRight.activeSelf());
+    EXPECT_GE(s.tapDistance(), 15.f);
+}
+
+TEST(Joystick, OutsideValuesMoveTheKnobLikeAThumb) {
+    World w;
+    Sticks s(w);
+    w.input().setAxis("Horizontal2", -0.5f);
+    w.input().setAxis("Vertical2", 0.25f);
+    w.frame(0.016f);
+    EXPECT_TRUE(s.joyRight.activeSelf());
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), -0.5f);
+    EXPECT_FLOAT_EQ(s.axis("Vertical2"), 0.25f);
+    EXPECT_NEAR(s.stick2.position().x - s.base2.position().x, -0.5f * kFull, 1e-3);
+    EXPECT_NEAR(s.stick2.position().y - s.base2.position().y, 0.25f * kFull, 1e-3);
+
+    // A finger wins over the outside value while it holds the joystick.
+    w.input().touchDown(6, {1100, 300});
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0);
+    w.input().touchUp(6, {1100, 300});
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), -0.5f) << "and the outside value is back after it";
+
+    w.input().setAxis("Horizontal2", 0);
+    w.input().setAxis("Vertical2", 0);
+    w.frame(0.016f);
+    EXPECT_FALSE(s.joyRight.activeSelf());
+    EXPECT_FLOAT_EQ(s.drag(), 0);
+
+    // A hidden joystick lets go and its axis falls back to the outside value.
+    w.input().setAxis("Horizontal", 1);
+    w.frame(0.016f);
+    EXPECT_TRUE(s.jl->isHeld());
+    s.left.setActive(false);
+    w.frame(0.016f);
+    EXPECT_FALSE(s.jl->isHeld());
+    EXPECT_FLOAT_EQ(s.axis("Horizontal"), 1);
+}
+
+TEST(Joystick, InputScriptDrivesTheJoysticks) {
+    AppOptions o;
+    o.memoryStore = true;
+    HeadlessApp app(o);
+    Sticks s(app.world());
+    std::string error;
+    auto script = parseInputScript("2 axis Horizontal2 1\n3 axis Horizontal2 0\n5 tap JoystickRight\n", error);
+    ASSERT_TRUE(error.empty()) << error;
+    app.setScript(script);
+    app.step(0.016f);
+    app.step(0.016f);  // frame 2
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 1.f);
+    EXPECT_NEAR(s.drag(), kFull, 1e-3);
+    app.step(0.016f);  // frame 3
+    EXPECT_FALSE(s.joyRight.activeSelf());
+    app.step(0.016f);
+    app.step(0.016f);  // frame 5
+    EXPECT_TRUE(s.joyRight.activeSelf());
+    app.step(0.016f);
+    EXPECT_FALSE(s.joyRight.activeSelf());
+
+    parseInputScript("1 tap\n", error);
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+}
