@@ -1,0 +1,149 @@
+#include "battle/hero/arrow.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+
+using namespace engine;
+
+ENGINE_COMPONENT(Arrow)
+ENGINE_COMPONENT(TextDmg)
+
+namespace {
+
+constexpr float kArrowLifetime = 15.f;     // seconds after launch, stuck or not
+constexpr float kFlightLimit = 6.f;        // an arrow that hits nothing goes after this
+constexpr float kTurnRate = 993.f;         // slerp factor per second towards the velocity
+constexpr float kStuckShrink = 0.93f;
+constexpr int32_t kStuckOrder = -2;        // drawn behind what it sticks into
+constexpr float kVolleyDamage = 100.f;
+constexpr float kVolleyImpulse = 20.f;
+constexpr float kNumberLifetime = 1.f;
+constexpr float kNumberRise = 5.f;         // units per second
+
+// A component the object must carry: its absence ends the callback like any missing object.
+template <class T>
+T& need(ObjectRef obj, const char* what) {
+    T* c = obj.getComponent<T>();
+    if (!c) throw MissingObject(std::string("'") + obj.name() + "' has no " + what);
+    return *c;
+}
+
+ObjectRef need(ObjectRef obj, const char* what) {
+    if (!obj) throw MissingObject(std::string("no object ") + what);
+    return obj;
+}
+
+ObjectRef ancestor(ObjectRef obj, int levels) {
+    for (int i = 0; i < levels; ++i) obj = need(obj, "above the hit collider").parent();
+    return need(obj, "as the enemy's root");
+}
+
+}  // namespace
+
+DamageZone damageZoneOf(const std::string& name) {
+    constexpr Color kYellow{1, 1, 0, 1};
+    constexpr Color kCyan{0, 1, 1, 1};
+    if (name == "face" || name == "Target3") return {1.f, 3, true, kYellow};
+    if (name == "head") return {0.6f, 2, true, kCyan};
+    return {0.3f, 2, false, {}};
+}
+
+float zoneDamage(float damage, float factor) {
+    // Kept in float on purpose: 100 x 0.6f lands a hair above 60, so a volley head shot is 61.
+    const float scaled = damage * factor;
+    return std::ceil(scaled) + 0.f;  // + 0 turns a -0 into 0
+}
+
+Arrow& releaseArrow(ObjectRef arrow, float damage, float impulse) {
+    RigidBody& rb = need<RigidBody>(arrow, "rigid body");
+    rb.useGravity = true;
+    Arrow& a = arrow.addComponent<Arrow>();
+    arrow.broadcast("SetDmg", MessageArg(damage));
+    rb.addImpulse(arrow.right() * impulse);
+    return a;
+}
+
+ObjectRef launchArrow(World& world, ObjectRef templ, Vec3 pos, Quat rot, float damage, float impulse) {
+    ObjectRef copy = world.instantiate(templ, pos, rot);
+    releaseArrow(copy, damage, impulse);
+    return copy;
+}
+
+void Arrow::SetDmg(float d) { dmg = d; }
+
+void Arrow::onStart() {
+    ObjectRef self = object();
+    for (int i = 0, n = self.childCount(); i < n; ++i) arspr = self.child(i);
+    self.remove(kArrowLifetime);
+    if (ArrowPad) {
+        RigidBody& rb = need<RigidBody>(self, "rigid body");
+        rb.useGravity = true;
+        SetDmg(kVolleyDamage);
+        rb.addImpulse(self.right() * kVolleyImpulse);
+    }
+}
+
+void Arrow::onUpdate(float dt) {
+    ObjectRef self = object();
+    Vec3 s = self.localScale();
+    self.setLocalScale({1.f, s.y, s.z});
+
+    Vec3 v = need<RigidBody>(self, "rigid body").velocity;
+    if (v.lengthSquared() > 0.f) {
+        Vec3 from = self.right();
+        Vec3 to = slerpDirection(from, v.normalized(), std::fmin(kTurnRate * dt, 1.f));
+        self.setRotation((Quat::fromTo(from, to) * self.rotation()).normalized());
+    }
+
+    timer += dt;
+    if (timer > kFlightLimit) self.remove();
+}
+
+void Arrow::onTrigger(Collider& other) {
+    ObjectRef self = object();
+    need<AudioSource>(need(world().find("arrow_hit"), "'arrow_hit'"), "sound source").play();
+
+    // Contacts later in this frame still see the body and collider: their removal waits for
+    // the end of the frame.
+    if (RigidBody* rb = self.getComponent<RigidBody>()) {
+        rb->isKinematic = true;
+        world().removeComponent(*rb);
+    }
+    if (BoxCollider* box = self.getComponent<BoxCollider>()) world().removeComponent(*box);
+
+    self.setLocalScale(self.localScale() * kStuckShrink);
+    need<SpriteRenderer>(need(arspr, "as the arrow's sprite"), "sprite").order = kStuckOrder;
+
+    ObjectRef touched = other.object();
+    self.setParent(touched, true);
+
+    if (touched.tag() == "Enemy" && hitted == 0) {
+        hitted = 1;
+        DamageZone zone = damageZoneOf(touched.name());
+        float n = zoneDamage(dmg, zone.factor);
+        ancestor(touched, zone.levelsUp).broadcast("Hitted", MessageArg(n));
+
+        ObjectRef templ = need(world().find("DmgText"), "'DmgText'");
+        ObjectRef number = world().instantiate(templ, self.position(), templ.rotation());
+        Text& text = need<Text>(number, "text");
+        if (zone.recolour) text.color = zone.colour;
+        number.addComponent<TextDmg>();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.0f", double(n));
+        text.text = buf;
+    }
+
+    removeSelf();
+}
+
+void TextDmg::onStart() { object().remove(kNumberLifetime); }
+
+void TextDmg::onUpdate(float dt) {
+    ObjectRef self = object();
+    self.setPosition(self.position() + self.up() * (kNumberRise * dt));
+    need<Text>(self, "text").color.a -= dt;
+}
