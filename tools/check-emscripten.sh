@@ -9,7 +9,9 @@ mkdir -p "$out"
 # Header-only libraries from Debian, without the rest of /usr/include (glibc's headers).
 mkdir -p "$out/include"
 for lib in nlohmann stb CLI; do ln -sfn "/usr/include/$lib" "$out/include/$lib"; done
-mapfile -t sources < <(find engine scene battle menu tutorial services -name '*.cpp' \
+dirs=()
+for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
+mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' \
   -not -path 'engine/platform/desktop/*' -not -path 'engine/platform/web/*' | sort)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   obj="$0/$(echo "{}" | tr / _).o"

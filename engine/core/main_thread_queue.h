@@ -1,6 +1,7 @@
 // Work handed to the main thread from other threads, run at the start of the next frame.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,21 @@ public:
             work.swap(pending_);
         }
         for (auto& fn : work) fn();
+    }
+    // The same, but a piece of work that throws is handed to onError and the rest still runs.
+    template <class OnError> void drain(OnError&& onError) {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex_);
+            work.swap(pending_);
+        }
+        for (auto& fn : work) {
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                onError(e);
+            }
+        }
     }
     size_t pendingCount() const {
         std::lock_guard lock(mutex_);

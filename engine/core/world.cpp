@@ -188,7 +188,10 @@ void World::setWorldPosition(ObjectId id, Vec3 p) {
         d.localPosition = p;
         return;
     }
-    d.localPosition = invertAffinePoint(worldMatrix({d.parent, objects_[d.parent].gen}), p);
+    // Under a parent scaled to zero no local position gives p; the object then stays put.
+    Affine m = worldMatrix({d.parent, objects_[d.parent].gen});
+    if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
+    d.localPosition = invertAffinePoint(m, p);
 }
 
 void World::setWorldRotation(ObjectId id, Quat q) {
@@ -521,7 +524,8 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, co
             continue;
         }
         handled = true;
-        m->call(*c, arg);
+        // A handler that fails ends only its own call; the sender and the other handlers go on.
+        guarded(*c, "message handler", [&] { m->call(*c, arg); });
     }
     return handled;
 }
@@ -578,11 +582,24 @@ void World::loadScene(std::string_view name) {
 }
 
 bool World::loadSceneNow(std::string_view name) {
+    if (inCallbacks_) {
+        loadScene(name);
+        return true;
+    }
+    return loadWithProvider(name);
+}
+
+bool World::loadWithProvider(std::string_view name) {
     if (!sceneProvider_) {
         logError("no scene provider: cannot load scene '" + std::string(name) + "'");
         return false;
     }
-    return sceneProvider_->loadScene(*this, std::string(name));
+    // Creation callbacks of the new scene run inside the load; a load they ask for waits.
+    bool was = inCallbacks_;
+    inCallbacks_ = true;
+    bool ok = sceneProvider_->loadScene(*this, std::string(name));
+    inCallbacks_ = was;
+    return ok;
 }
 
 void World::replaceScene(const std::string& name) {
@@ -593,19 +610,27 @@ void World::replaceScene(const std::string& name) {
     // Starts and removals queued for objects that are gone are dropped with them.
     sceneName_ = name;
     mainCamera_ = {};
+    ++sceneLoads_;
 }
 
 void World::doSceneLoad(const std::string& name) {
     logInfo("scene: " + name);
-    loadSceneNow(name);
+    loadWithProvider(name);
+}
+
+void World::drainMainThread() {
+    // Work handed over from other threads runs like a callback: a failure is logged, the
+    // frame goes on.
+    mainThread_.drain([this](const std::exception& e) {
+        ++stats_.callbackFailures;
+        logError(std::string("main-thread work failed: ") + e.what());
+    });
 }
 
 // ---------------------------------------------------------------- the frame
 
 void World::runStarts() {
-    std::vector<ComponentId> pending;
-    pending.swap(pendingStart_);
-    for (ComponentId id : pending) {
+    for (ComponentId id : startBatch_) {
         Component* c = component(id);
         if (!c) continue;
         c->queuedStart_ = false;
@@ -617,6 +642,7 @@ void World::runStarts() {
         guarded(*c, "start", [&] { c->onStart(); });
         if (component(id) && c->type_->hasUpdate) updateList_.push_back(id);
     }
+    startBatch_.clear();
 }
 
 void World::runUpdates(float dt) {
@@ -683,8 +709,12 @@ void World::frame(float realDt) {
     realTime_ += realDt;
     scaledTime_ += dt_;
 
-    mainThread_.drain();  // 1
-    input_.latch();       // 2
+    // Only components created before this frame began start in it; whatever step 1 or a
+    // start creates waits for the next frame.
+    startBatch_.swap(pendingStart_);
+    inCallbacks_ = true;
+    drainMainThread();  // 1
+    input_.latch();     // 2
     for (size_t i = 0; i < inputHooks_.size(); ++i) {
         auto hook = inputHooks_[i].second;  // a hook may add hooks
         try {
@@ -693,14 +723,15 @@ void World::frame(float realDt) {
             logError("input hook '" + inputHooks_[i].first + "' failed: " + e.what());
         }
     }
-    runStarts();          // 3
+    runStarts();  // 3
     if (dt_ > 0.f && physics_) {  // 4
         inPhysics_ = true;
         physics_->step(*this, dt_);
         inPhysics_ = false;
     }
     runUpdates(dt_);  // 5
-    endOfFrame();     // 6
+    inCallbacks_ = false;
+    endOfFrame();  // 6
 
     stats_.frame = frame_;
     stats_.objects = liveObjects_;

@@ -106,9 +106,13 @@ public:
     // ---- scenes ----
     // Takes effect at the end of the frame.
     void loadScene(std::string_view name);
-    // Immediately (outside a frame: boot, tests).
+    // Immediately (outside a frame: boot, tests). Asked from inside a callback it would pull
+    // the scene away under the running code, so there it waits for the end of the frame like
+    // loadScene (and returns true).
     bool loadSceneNow(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    // How many scene loads have taken effect (a scene loaded again counts again).
+    uint64_t sceneLoads() const { return sceneLoads_; }
     void setSceneProvider(SceneProvider* p) { sceneProvider_ = p; }
     SceneProvider* sceneProvider() const { return sceneProvider_; }
     // Used by scene providers once a scene is validated: removes every object that does not
@@ -220,6 +224,8 @@ private:
     void unindexName(uint32_t index);
     bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, const std::string& msgName);
     void runStarts();
+    void drainMainThread();
+    bool loadWithProvider(std::string_view name);
     void runUpdates(float dt);
     void endOfFrame();
     void doSceneLoad(const std::string& name);
@@ -237,6 +243,7 @@ private:
     std::unordered_map<std::string, std::vector<uint32_t>, StrHash, std::equal_to<>> names_;
 
     std::vector<ComponentId> pendingStart_;
+    std::vector<ComponentId> startBatch_;  // the starts due in this frame (queued before it began)
     std::vector<ComponentId> updateList_;
     std::vector<ComponentId> compRemovals_;
     std::vector<ObjectId> objRemovals_;
@@ -250,6 +257,8 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     bool sceneRequested_ = false;
+    uint64_t sceneLoads_ = 0;
+    bool inCallbacks_ = false;  // steps 1 to 5 of a frame
     SceneProvider* sceneProvider_ = nullptr;
     PhysicsStepper* physics_ = nullptr;
     AudioDevice* audio_ = nullptr;

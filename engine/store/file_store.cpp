@@ -81,9 +81,13 @@ FileStoreBackend::FileStoreBackend(fs::path dir)
     : dir_(std::move(dir)), path_(dir_ / "store.dat"), backup_(dir_ / "store.dat.bak") {
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    if (!fs::is_directory(dir_, ec)) {
-        logError("data directory " + dir_.string() + " cannot be used (" +
-                 (ec ? ec.message() : std::string("not a directory")) +
+    std::string why;
+    if (!fs::is_directory(dir_, ec)) why = ec ? ec.message() : std::string("not a directory");
+    else if (::access(dir_.c_str(), R_OK | X_OK) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+        // Nothing is read from it and nothing written into it: a player's file in a directory
+        // we cannot read must not be replaced by an empty store.
+        logError("data directory " + dir_.string() + " cannot be used (" + why +
                  "); progress is kept in memory only for this run");
         usable_ = false;
     }
@@ -99,7 +103,10 @@ std::optional<StoreValues> FileStoreBackend::load() {
         if (bytes) good = decodeStoreFile(*bytes);
         if (!good) {
             // Keep the damaged file for inspection; never write over it.
-            fs::path kept = dir_ / ("store.dat.damaged-" + std::to_string(std::time(nullptr)));
+            // A name no earlier damaged file has, so that none of them is replaced.
+            std::string stem = "store.dat.damaged-" + std::to_string(std::time(nullptr));
+            fs::path kept = dir_ / stem;
+            for (int n = 2; fs::exists(kept, ec); ++n) kept = dir_ / (stem + "-" + std::to_string(n));
             fs::rename(path_, kept, ec);
             std::string where = ec ? path_.string() : kept.string();
             auto bak = readWhole(backup_);

@@ -28,16 +28,17 @@ void Store::set(std::string_view key, int32_t value) {
     dirty_ = true;
 }
 
-void Store::flush() {
-    if (!dirty_ || !backend_) return;
-    if (failing_ && retryCountdown_-- > 0) return;
+bool Store::flush(bool force) {
+    if (!dirty_ || !backend_) return true;
+    if (failing_ && !force && retryCountdown_-- > 0) return false;
     if (backend_->save(values_)) {
         dirty_ = false;
         failing_ = false;
-    } else {
-        failing_ = true;
-        retryCountdown_ = kRetryInterval;
+        return true;
     }
+    failing_ = true;
+    retryCountdown_ = kRetryInterval;
+    return false;
 }
 
 }  // namespace engine

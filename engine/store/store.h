@@ -36,7 +36,10 @@ public:
     // Writes a pending change to the backend. Called at the end of every frame and at exit.
     // A failed write keeps the change pending; it is tried again at the next flush, at most
     // once per retryInterval flushes.
-    void flush();
+    void flush() { flush(false); }
+    // With force a pending change is written now even while a failed write waits for its
+    // retry (at exit). Returns whether nothing is left pending.
+    bool flush(bool force);
     bool dirty() const { return dirty_; }
     StoreBackend* backend() const { return backend_.get(); }
 

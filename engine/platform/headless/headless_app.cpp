@@ -104,7 +104,7 @@ void HeadlessApp::step(float dt) {
 }
 
 void HeadlessApp::shutdown() {
-    if (store_) store_->flush();
+    if (store_) store_->flush(true);
 }
 
 }  // namespace engine

@@ -1,0 +1,486 @@
+// The frame model and the scene contract of the engine core: callback order, starts, removals,
+// handles, lookups, messages, time scale and the main-thread queue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// Records its callbacks as "what:object" lines in gEvents.
+class CoreProbe : public Component {
+public:
+    ObjectRef target;
+    int32_t pings = 0;
+    float lastDt = -1;
+    void onCreate() override { note("create"); }
+    void onStart() override { note("start"); }
+    void onUpdate(float dt) override {
+        lastDt = dt;
+        note("update");
+    }
+    void onTrigger(Collider&) override { note("trigger"); }
+    void Ping() {
+        ++pings;
+        note("ping");
+    }
+    void Add(int32_t n) { pings += n; }
+    static void describe(Describe<CoreProbe>& d) {
+        d.field("target", &CoreProbe::target).field("pings", &CoreProbe::pings);
+        d.message("Ping", &CoreProbe::Ping).message("Add", &CoreProbe::Add);
+    }
+    void note(const char* what) {
+        ObjectRef o = object();
+        gEvents.push_back(std::string(what) + ":" + (o ? o.name() : std::string("?")));
+    }
+};
+ENGINE_COMPONENT(CoreProbe)
+
+// A handler that uses a none handle: the use fails inside the handler.
+class CoreBrokenHandler : public Component {
+public:
+    void Ping() { ObjectRef().name(); }
+    static void describe(Describe<CoreBrokenHandler>& d) { d.message("Ping", &CoreBrokenHandler::Ping); }
+};
+ENGINE_COMPONENT(CoreBrokenHandler)
+
+// Runs a piece of test code in its frame step.
+class CoreScript : public Component {
+public:
+    std::function<void(CoreScript&)> step;
+    void onUpdate(float) override {
+        if (step) step(*this);
+    }
+};
+ENGINE_COMPONENT(CoreScript)
+
+// Reports one trigger contact per step to a fixed target and counts its steps.
+class FakePhysics : public PhysicsStepper {
+public:
+    ObjectRef target;
+    Collider* other = nullptr;
+    int steps = 0;
+    void step(World& w, float) override {
+        ++steps;
+        gEvents.push_back("physics");
+        if (target && other) w.deliverTrigger(target, *other);
+    }
+};
+
+size_t indexOf(const std::string& e) {
+    for (size_t i = 0; i < gEvents.size(); ++i)
+        if (gEvents[i] == e) return i;
+    return SIZE_MAX;
+}
+size_t countOf(const std::string& e) { return size_t(std::count(gEvents.begin(), gEvents.end(), e)); }
+
+class CoreWorld : public ::testing::Test {
+protected:
+    void SetUp() override { gEvents.clear(); }
+    World w{7};
+    LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(CoreWorld, FrameOrderIsStartThenPhysicsAndTriggerThenUpdate) {
+    FakePhysics physics;
+    w.setPhysics(&physics);
+    ObjectRef a = w.create("a");
+    a.addComponent<CoreProbe>();
+    ObjectRef wall = w.create("wall");
+    physics.other = &wall.addComponent<BoxCollider>();
+    physics.target = a;
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"create:a"}));
+    w.frame(1.f / 60);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"create:a", "start:a", "physics", "trigger:a", "update:a"}));
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("start:a"), 1u);
+    EXPECT_EQ(countOf("update:a"), 2u);
+}
+
+TEST_F(CoreWorld, ComponentCreatedInAFrameStartsInTheNext) {
+    FakePhysics physics;
+    w.setPhysics(&physics);
+    ObjectRef wall = w.create("wall");
+    physics.other = &wall.addComponent<BoxCollider>();
+    ObjectRef spawner = w.create("spawner");
+    ObjectRef late;
+    spawner.addComponent<CoreScript>().step = [&](CoreScript& s) {
+        if (late) return;
+        late = s.world().create("late");
+        late.addComponent<CoreProbe>();
+        physics.target = late;
+    };
+    // Work handed over from another thread runs in step 1 of the frame; what it creates also
+    // waits for the next frame.
+    w.mainThread().post([&] { w.create("posted").addComponent<CoreProbe>(); });
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("create:late"), 1u);  // creation at once
+    EXPECT_EQ(countOf("create:posted"), 1u);
+    EXPECT_EQ(countOf("start:late"), 0u);
+    EXPECT_EQ(countOf("start:posted"), 0u);
+    EXPECT_EQ(countOf("trigger:late"), 0u);
+    EXPECT_EQ(countOf("update:late"), 0u);
+    w.frame(1.f / 60);
+    EXPECT_LT(indexOf("start:late"), indexOf("trigger:late"));
+    EXPECT_LT(indexOf("trigger:late"), indexOf("update:late"));
+    EXPECT_EQ(countOf("start:posted"), 1u);
+}
+
+TEST_F(CoreWorld, InactiveObjectStartsWhenActivated) {
+    ObjectRef parent = w.create("parent");
+    ObjectRef child = w.create("child", parent);
+    parent.setActive(false);
+    child.addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    EXPECT_TRUE(gEvents.empty());
+    parent.setActive(true);
+    EXPECT_EQ(countOf("create:child"), 1u);
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("start:child"), 1u);
+    EXPECT_EQ(countOf("update:child"), 1u);
+    parent.setActive(false);
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("update:child"), 1u);  // no frame steps while switched off
+}
+
+TEST_F(CoreWorld, RemovalTakesEffectAtTheEndOfTheFrame) {
+    ObjectRef victim = w.create("victim");
+    ObjectRef child = w.create("victimChild", victim);
+    victim.addComponent<CoreProbe>();
+    ObjectRef holder = w.create("holder");
+    auto& h = holder.addComponent<CoreProbe>();
+    h.target = victim;
+    bool aliveInFrame = false;
+    holder.addComponent<CoreScript>().step = [&](CoreScript& s) {
+        if (!victim) return;
+        victim.remove();
+        victim.remove();  // asking twice is harmless
+        aliveInFrame = victim.alive() && s.world().find("victim") == victim;
+    };
+    w.frame(1.f / 60);
+    EXPECT_TRUE(aliveInFrame);
+    EXPECT_FALSE(victim.alive());
+    EXPECT_FALSE(child.alive());
+    EXPECT_TRUE(h.target.isNone());
+    EXPECT_EQ(h.target, ObjectRef());
+    EXPECT_FALSE(w.find("victim"));
+    // The slot is reused, but the old handle stays none.
+    ObjectRef fresh = w.create("fresh");
+    EXPECT_TRUE(fresh.alive());
+    EXPECT_FALSE(victim.alive());
+    EXPECT_THROW(victim.name(), MissingObject);
+}
+
+TEST_F(CoreWorld, DelayedRemovalCountsScaledTime) {
+    ObjectRef a = w.create("a");
+    a.remove(1.f);
+    w.setTimeScale(0.f);
+    for (int i = 0; i < 200; ++i) w.frame(0.1f);  // a frozen world never gets there
+    EXPECT_TRUE(a.alive());
+    w.setTimeScale(0.5f);
+    for (int i = 0; i < 19; ++i) w.frame(0.1f);  // 0.95 s of scaled time
+    EXPECT_TRUE(a.alive());
+    w.frame(0.1f);
+    w.frame(0.1f);
+    EXPECT_FALSE(a.alive());
+}
+
+TEST_F(CoreWorld, RemovedComponentTakesNoMoreStepsAndGoesAtEndOfFrame) {
+    ObjectRef a = w.create("a");
+    auto& p = a.addComponent<CoreProbe>();
+    CompRef<CoreProbe> ref(&w, p.id());
+    w.frame(1.f / 60);
+    p.removeSelf();
+    EXPECT_TRUE(ref);
+    w.frame(1.f / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(countOf("update:a"), 1u);
+    EXPECT_EQ(a.getComponent<CoreProbe>(), nullptr);
+}
+
+TEST_F(CoreWorld, LookupFindsActiveObjectsAndNotCopies) {
+    ObjectRef templ = w.create("DmgText");
+    w.create("child", templ);
+    ObjectRef copy = w.instantiate(templ, {1, 2, 3}, {});
+    EXPECT_NE(copy.name(), "DmgText");
+    EXPECT_EQ(w.find("DmgText"), templ);
+    ObjectRef copy2 = w.instantiate(w.find("DmgText"), {}, {});
+    EXPECT_EQ(w.find("DmgText"), templ);
+    EXPECT_EQ(w.find(copy.name()), copy);  // copies are findable under their own name
+    templ.setActive(false);
+    EXPECT_FALSE(w.find("DmgText"));
+    EXPECT_FALSE(w.find("child") == ObjectRef()) << "a copy's child is active";
+    templ.setActive(true);
+    templ.remove();
+    w.frame(1.f / 60);
+    EXPECT_FALSE(w.find("DmgText"));
+    EXPECT_TRUE(copy2.alive());
+    // Renaming moves the object in the index.
+    copy2.setName("dead");
+    EXPECT_EQ(w.find("dead"), copy2);
+    EXPECT_FALSE(w.find(copy.name()) == copy2);
+    // Inactive through a parent.
+    ObjectRef p = w.create("p");
+    w.create("hidden", p);
+    p.setActive(false);
+    EXPECT_FALSE(w.find("hidden"));
+    EXPECT_FALSE(w.find("nobody"));
+}
+
+TEST_F(CoreWorld, TemplateCopyRepointsInnerReferencesAndKeepsOuterOnes) {
+    ObjectRef outside = w.create("outside");
+    ObjectRef templ = w.create("templ");
+    ObjectRef inner = w.create("inner", templ);
+    auto& root = templ.addComponent<CoreProbe>();
+    root.target = inner;
+    root.pings = 5;
+    auto& leaf = inner.addComponent<CoreProbe>();
+    leaf.target = outside;
+    gEvents.clear();
+    ObjectRef copy = w.instantiate(templ, {3, 4, 0}, Quat::fromEuler({0, 0, 90}));
+    ASSERT_EQ(copy.childCount(), 1);
+    ObjectRef innerCopy = copy.child(0);
+    auto* rc = copy.getComponent<CoreProbe>();
+    auto* lc = innerCopy.getComponent<CoreProbe>();
+    ASSERT_TRUE(rc && lc);
+    EXPECT_EQ(rc->target, innerCopy);
+    EXPECT_EQ(rc->pings, 5);
+    EXPECT_EQ(lc->target, outside);
+    EXPECT_EQ(copy.position(), (Vec3{3, 4, 0}));
+    EXPECT_NEAR(copy.eulerAngles().z, 90.f, 1e-3f);
+    // Both copies are created before either creation callback runs; each gets one.
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"create:" + copy.name(), "create:inner"}));
+}
+
+TEST_F(CoreWorld, MessageWithoutHandlerLogsOneLineAndChangesNothing) {
+    ObjectRef hub = w.create("_GameSystem");
+    auto& p = hub.addComponent<CoreProbe>();
+    log.clear();
+    EXPECT_FALSE(hub.send("NoSuchMessage"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("NoSuchMessage"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("_GameSystem"), std::string::npos);
+    EXPECT_EQ(p.pings, 0);
+    log.clear();
+    EXPECT_FALSE(hub.broadcast("NoSuchMessage", int32_t(3)));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(CoreWorld, MessagesReachActiveObjectsOnly) {
+    ObjectRef root = w.create("root");
+    ObjectRef a = w.create("a", root);
+    ObjectRef b = w.create("b", a);
+    ObjectRef off = w.create("off", root);
+    ObjectRef offChild = w.create("offChild", off);
+    for (ObjectRef o : {root, a, b, off, offChild}) o.addComponent<CoreProbe>();
+    off.setActive(false);
+    EXPECT_TRUE(root.broadcast("Add", int32_t(2)));
+    EXPECT_EQ(root.getComponent<CoreProbe>()->pings, 2);
+    EXPECT_EQ(b.getComponent<CoreProbe>()->pings, 2);
+    EXPECT_EQ(off.getComponent<CoreProbe>()->pings, 0);
+    EXPECT_EQ(offChild.getComponent<CoreProbe>()->pings, 0);
+    EXPECT_TRUE(a.send("Add", int32_t(1)));
+    EXPECT_EQ(a.getComponent<CoreProbe>()->pings, 3);
+    EXPECT_EQ(b.getComponent<CoreProbe>()->pings, 2);  // send is one object only
+    log.clear();
+    EXPECT_FALSE(off.send("Add", int32_t(1)));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(off.getComponent<CoreProbe>()->pings, 0);
+    // A message to none fails like any other use of none.
+    EXPECT_THROW(ObjectRef().send("Ping"), MissingObject);
+}
+
+TEST_F(CoreWorld, FailingHandlerEndsOnlyItselfAndTheSenderGoesOn) {
+    ObjectRef target = w.create("target");
+    target.addComponent<CoreBrokenHandler>();
+    auto& probe = target.addComponent<CoreProbe>();
+    ObjectRef sender = w.create("sender");
+    bool after = false;
+    sender.addComponent<CoreScript>().step = [&](CoreScript&) {
+        target.send("Ping");
+        after = true;
+    };
+    w.frame(1.f / 60);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(probe.pings, 1);
+    EXPECT_TRUE(log.contains("CoreBrokenHandler"));
+}
+
+TEST_F(CoreWorld, UseOfNoneEndsTheCallbackAndTheFrameGoesOn) {
+    ObjectRef a = w.create("a");
+    int reached = 0;
+    a.addComponent<CoreScript>().step = [&](CoreScript& s) {
+        s.world().find("missing").position();  // throws
+        ++reached;
+    };
+    ObjectRef b = w.create("b");
+    b.addComponent<CoreProbe>();
+    for (int i = 0; i < 3; ++i) w.frame(1.f / 60);
+    EXPECT_EQ(reached, 0);
+    EXPECT_EQ(countOf("update:b"), 3u);
+    EXPECT_EQ(w.stats().callbackFailures, 3u);
+}
+
+TEST_F(CoreWorld, TimeScaleZeroStopsPhysicsButNotFrameSteps) {
+    FakePhysics physics;
+    w.setPhysics(&physics);
+    ObjectRef a = w.create("a");
+    auto& p = a.addComponent<CoreProbe>();
+    w.frame(0.02f);
+    EXPECT_EQ(physics.steps, 1);
+    w.setTimeScale(0.f);
+    w.frame(0.02f);
+    EXPECT_EQ(physics.steps, 1);
+    EXPECT_EQ(p.lastDt, 0.f);
+    EXPECT_EQ(countOf("update:a"), 2u);
+    // Messages still work in a frozen world.
+    EXPECT_TRUE(a.send("Ping"));
+    w.setTimeScale(1.f);
+    w.frame(0.02f);
+    EXPECT_EQ(physics.steps, 2);
+    EXPECT_FLOAT_EQ(p.lastDt, 0.02f);
+}
+
+TEST_F(CoreWorld, RealFrameTimeIsCappedAtAThirdOfASecond) {
+    ObjectRef a = w.create("a");
+    auto& p = a.addComponent<CoreProbe>();
+    struct Case {
+        float real, scale, expected;
+    } cases[] = {{5.f, 1.f, 1.f / 3.f}, {5.f, 0.5f, 1.f / 6.f}, {0.1f, 2.f, 0.2f}, {-1.f, 1.f, 0.f}, {0.f, 1.f, 0.f}};
+    for (const Case& c : cases) {
+        w.setTimeScale(c.scale);
+        w.frame(c.real);
+        EXPECT_FLOAT_EQ(p.lastDt, c.expected) << c.real << " x " << c.scale;
+        EXPECT_FLOAT_EQ(w.deltaTime(), c.expected);
+    }
+}
+
+TEST_F(CoreWorld, MainThreadQueueRunsPostsFromOtherThreadsAtTheStartOfTheNextFrame) {
+    ObjectRef a = w.create("a");
+    a.addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    gEvents.clear();
+    std::thread t([&] {
+        for (int i = 0; i < 100; ++i) w.mainThread().post([] { gEvents.push_back("posted"); });
+        w.mainThread().post([] { throw std::runtime_error("reward handler broke"); });
+        w.mainThread().post([] { gEvents.push_back("last"); });
+    });
+    t.join();
+    EXPECT_TRUE(gEvents.empty());
+    w.frame(1.f / 60);
+    ASSERT_EQ(gEvents.size(), 102u);
+    EXPECT_EQ(gEvents[100], "last");  // a failing piece does not stop the rest
+    EXPECT_EQ(gEvents[101], "update:a");
+    EXPECT_TRUE(log.contains("reward handler broke"));
+}
+
+TEST_F(CoreWorld, LoadAskedFromACallbackWaitsForTheEndOfTheFrame) {
+    // No scene provider: a deferred load fails with a message, but nothing is pulled away
+    // under the running callback.
+    ObjectRef a = w.create("a");
+    bool stillThere = false;
+    a.addComponent<CoreScript>().step = [&](CoreScript& s) {
+        s.world().loadSceneNow("Elsewhere");
+        stillThere = a.alive();
+    };
+    w.frame(1.f / 60);
+    w.frame(1.f / 60);
+    EXPECT_TRUE(stillThere);
+    EXPECT_TRUE(log.contains("Elsewhere"));
+}
+
+// ---------------------------------------------------------------- transforms
+
+TEST(CoreTransform, EulerAnglesReadBackInZeroTo360) {
+    struct Case {
+        Vec3 in, out;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}},         {{0, 0, 90}, {0, 0, 90}},      {{0, 0, 180}, {0, 0, 180}},
+        {{0, 0, -90}, {0, 0, 270}},     {{0, 0, 450}, {0, 0, 90}},     {{0, 0, -0.0001f}, {0, 0, 359.9999f}},
+        {{30, 0, 0}, {30, 0, 0}},       {{0, 45, 0}, {0, 45, 0}},      {{10, 20, 30}, {10, 20, 30}},
+        {{-10, 200, 300}, {350, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        Vec3 e = Quat::fromEuler(c.in).euler();
+        for (int k = 0; k < 3; ++k) {
+            float got = (&e.x)[k], want = (&c.out.x)[k];
+            float diff = std::fabs(got - want);
+            diff = std::min(diff, 360.f - diff);
+            EXPECT_LT(diff, 2e-3f) << "axis " << k << " of (" << c.in.x << ", " << c.in.y << ", " << c.in.z << ")";
+            EXPECT_GE(got, 0.f);
+            EXPECT_LT(got, 360.f);
+        }
+    }
+    // Looking straight up: the read-back angles give the same rotation.
+    Quat q = Quat::fromEuler({90, 30, 10});
+    Quat back = Quat::fromEuler(q.euler());
+    Vec3 v{0.3f, -0.5f, 0.8f};
+    EXPECT_LT((q.rotate(v) - back.rotate(v)).length(), 1e-3f);
+}
+
+TEST(CoreTransform, MirroredParentMapsPositionsBothWays) {
+    World w;
+    ObjectRef parent = w.create("parent");
+    parent.setPosition({10, 0, 0});
+    parent.setLocalScale({-2, 1, 1});
+    parent.setEulerAngles({0, 0, 90});
+    ObjectRef child = w.create("child", parent);
+    child.setLocalPosition({1, 0, 0});
+    // local x 1 -> scaled to -2 -> rotated 90 about z -> (0, -2) -> offset by the parent.
+    Vec3 p = child.position();
+    EXPECT_NEAR(p.x, 10.f, 1e-4f);
+    EXPECT_NEAR(p.y, -2.f, 1e-4f);
+    child.setPosition({12, 3, 5});
+    Vec3 back = child.position();
+    EXPECT_NEAR(back.x, 12.f, 1e-4f);
+    EXPECT_NEAR(back.y, 3.f, 1e-4f);
+    EXPECT_NEAR(back.z, 5.f, 1e-4f);
+    EXPECT_NEAR(child.lossyScale().x, -2.f, 1e-6f);
+    EXPECT_NEAR(parent.transformPoint({1, 0, 0}).y, -2.f, 1e-4f);
+    // Under a parent scaled to nothing the child cannot be placed and stays where it was.
+    parent.setLocalScale({0, 0, 0});
+    Vec3 before = child.localPosition();
+    child.setPosition({1, 1, 1});
+    EXPECT_EQ(child.localPosition(), before);
+}
+
+TEST(CoreTransform, ReparentingKeepsTheWorldPose) {
+    World w;
+    ObjectRef a = w.create("a");
+    a.setPosition({5, 1, 0});
+    a.setEulerAngles({0, 0, 30});
+    a.setLocalScale({-1, 2, 1});
+    ObjectRef b = w.create("b");
+    b.setPosition({-3, 4, 0});
+    b.setEulerAngles({0, 0, 200});
+    b.setLocalScale({1.5f, 1.5f, 1});
+    for (bool toA : {true, false}) {
+        ObjectRef newParent = toA ? a : ObjectRef();
+        ObjectRef c = w.create("c", toA ? b : a);
+        c.setPosition({2, 2, 0});
+        c.setEulerAngles({0, 0, 45});
+        Vec3 pos = c.position();
+        Vec3 scale = c.lossyScale();
+        c.setParent(newParent, true);
+        EXPECT_EQ(c.parent(), newParent);
+        EXPECT_LT((c.position() - pos).length(), 1e-4f);
+        EXPECT_NEAR(c.eulerAngles().z, 45.f, 1e-3f);
+        EXPECT_LT((c.lossyScale() - scale).length(), 1e-5f);
+    }
+    // Without keepWorld the local pose stays instead.
+    ObjectRef d = w.create("d");
+    d.setLocalPosition({1, 0, 0});
+    d.setParent(a, false);
+    EXPECT_EQ(d.localPosition(), (Vec3{1, 0, 0}));
+    EXPECT_THROW(a.setParent(d), std::logic_error);  // no cycles
+}
