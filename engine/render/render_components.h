@@ -42,7 +42,9 @@ public:
 
 enum class TextAlign : int32_t { Left = 0, Center = 1, Right = 2 };
 
-// A sprite from the atlas. size 0 means the sprite's own size (atlas pixels / kPixelsPerUnit).
+// A sprite from the atlas. size 0 means the sprite's own size (atlas pixels / kPixelsPerUnit);
+// on a screen-space layer it means the object's UiRect size, or else the sprite's pixels. With
+// only one of width and height 0, the other follows from the sprite's proportions.
 class SpriteRenderer : public Component {
 public:
     Sprite sprite;

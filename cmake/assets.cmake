@@ -1,0 +1,61 @@
+# The generated assets: every SVG under assets/art rasterised at its own size and packed into
+# one atlas (atlas.png + atlas.txt), and the sounds. All of it lands in
+# ${CMAKE_BINARY_DIR}/assets-generated, which the game reads after the source assets.
+set(ASSETS_GENERATED ${CMAKE_BINARY_DIR}/assets-generated)
+set(ASSETS_RASTER ${CMAKE_BINARY_DIR}/assets-raster)
+
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+
+# The packer runs on the build machine, also when the game itself is cross-compiled.
+add_executable(atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
+target_include_directories(atlas_pack PRIVATE /usr/include/stb)
+target_compile_options(atlas_pack PRIVATE -O2)
+
+file(GLOB_RECURSE ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
+list(SORT ART_SVGS)
+set(ART_PNGS)
+set(ART_LIST "")
+foreach(svg ${ART_SVGS})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets/art ${svg})
+  string(REGEX REPLACE "\\.svg$" "" name "${rel}")
+  if(name MATCHES "[ \t]")
+    message(FATAL_ERROR "art file names may not contain blanks: ${rel}")
+  endif()
+  set(png ${ASSETS_RASTER}/${name}.png)
+  get_filename_component(dir ${png} DIRECTORY)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rasterising ${rel}" VERBATIM)
+  list(APPEND ART_PNGS ${png})
+  string(APPEND ART_LIST "${name} ${png}\n")
+endforeach()
+
+set(ART_LIST_FILE ${ASSETS_RASTER}/sprites.list)
+file(WRITE ${ART_LIST_FILE}.new "${ART_LIST}")
+file(COPY_FILE ${ART_LIST_FILE}.new ${ART_LIST_FILE} ONLY_IF_DIFFERENT)
+
+add_custom_command(OUTPUT ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ASSETS_GENERATED}
+  COMMAND atlas_pack ${ART_LIST_FILE} ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
+  DEPENDS atlas_pack ${ART_PNGS} ${ART_LIST_FILE}
+  COMMENT "Packing the sprite atlas" VERBATIM)
+set(GENERATED_ASSET_FILES ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt)
+
+# The sounds come from a script of their own: tools/make-sounds.sh OUTPUT_DIR.
+set(MAKE_SOUNDS ${CMAKE_SOURCE_DIR}/tools/make-sounds.sh)
+if(EXISTS ${MAKE_SOUNDS})
+  set(SOUNDS_STAMP ${CMAKE_BINARY_DIR}/assets-raster/sounds.stamp)
+  add_custom_command(OUTPUT ${SOUNDS_STAMP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ASSETS_GENERATED}/sounds
+    COMMAND ${MAKE_SOUNDS} ${ASSETS_GENERATED}/sounds
+    COMMAND ${CMAKE_COMMAND} -E touch ${SOUNDS_STAMP}
+    DEPENDS ${MAKE_SOUNDS}
+    COMMENT "Making the sounds" VERBATIM)
+  list(APPEND GENERATED_ASSET_FILES ${SOUNDS_STAMP})
+endif()
+
+add_custom_target(arrowstand_assets ALL DEPENDS ${GENERATED_ASSET_FILES})
+# Every program of the game reads the generated assets, so they are made first.
+add_dependencies(arrowstand_engine arrowstand_assets)

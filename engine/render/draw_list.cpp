@@ -1,0 +1,258 @@
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/world.h"
+#include "engine/render/render_components.h"
+
+namespace engine {
+
+void Mat4::apply(Vec3 p, float out[4]) const {
+    for (int r = 0; r < 4; ++r) out[r] = m[r] * p.x + m[4 + r] * p.y + m[8 + r] * p.z + m[12 + r];
+}
+
+namespace {
+
+void setRow(Mat4& mat, int row, Vec3 v, float w) {
+    mat.m[0 + row] = v.x;
+    mat.m[4 + row] = v.y;
+    mat.m[8 + row] = v.z;
+    mat.m[12 + row] = w;
+}
+
+uint32_t packColor(const Color& c) {
+    auto clamp01 = [](float v) { return v < 0 ? 0.f : (v > 1 ? 1.f : v); };
+    float a = clamp01(c.a);
+    uint8_t bytes[4] = {uint8_t(clamp01(c.r) * a * 255.f + 0.5f), uint8_t(clamp01(c.g) * a * 255.f + 0.5f),
+                        uint8_t(clamp01(c.b) * a * 255.f + 0.5f), uint8_t(a * 255.f + 0.5f)};
+    uint32_t out;
+    std::memcpy(&out, bytes, 4);
+    return out;
+}
+
+}  // namespace
+
+Mat4 cameraViewProjection(const Camera& cam, Vec2 screen) {
+    ObjectRef o = cam.object();
+    Quat q = o.rotation();
+    Vec3 pos = o.position();
+    Vec3 right = q.rotate({1, 0, 0}), up = q.rotate({0, 1, 0}), fwd = q.rotate({0, 0, 1});
+    float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
+    float n = cam.nearPlane, f = cam.farPlane;
+    if (f - n < 1e-6f) f = n + 1e-6f;
+    Mat4 m;
+    if (cam.orthographic) {
+        float h = cam.orthoSize != 0 ? cam.orthoSize : 1e-6f;
+        setRow(m, 0, right * (1.f / (h * aspect)), -dot(right, pos) / (h * aspect));
+        setRow(m, 1, up * (1.f / h), -dot(up, pos) / h);
+        setRow(m, 2, fwd * (2.f / (f - n)), -2.f * dot(fwd, pos) / (f - n) - (f + n) / (f - n));
+        setRow(m, 3, {0, 0, 0}, 1.f);
+    } else {
+        float t = std::tan(cam.fieldOfView * 0.5f * kDegToRad);
+        if (t < 1e-6f) t = 1e-6f;
+        float sx = 1.f / (t * aspect), sy = 1.f / t;
+        float A = (f + n) / (f - n), B = -2.f * f * n / (f - n);
+        setRow(m, 0, right * sx, -dot(right, pos) * sx);
+        setRow(m, 1, up * sy, -dot(up, pos) * sy);
+        setRow(m, 2, fwd * A, -dot(fwd, pos) * A + B);
+        setRow(m, 3, fwd, -dot(fwd, pos));
+    }
+    return m;
+}
+
+Mat4 screenProjection(Vec2 screen) {
+    Mat4 m;
+    float w = screen.x > 0 ? screen.x : 1.f, h = screen.y > 0 ? screen.y : 1.f;
+    setRow(m, 0, {2.f / w, 0, 0}, -1.f);
+    setRow(m, 1, {0, 2.f / h, 0}, -1.f);
+    setRow(m, 2, {0, 0, 1e-4f}, 0.f);
+    setRow(m, 3, {0, 0, 0}, 1.f);
+    return m;
+}
+
+struct RenderPrep::Walk {
+    RenderPrep& prep;
+    World& world;
+    const ComponentType* spriteT;
+    const ComponentType* textT;
+    const ComponentType* layerT;
+    Vec3 camPos, camFwd;
+    uint32_t seq = 0;
+    std::vector<std::pair<int32_t, uint32_t>> layers;  // order, provisional pass id
+
+    void visit(uint32_t index, const Affine& parent, uint32_t pass) {
+        const World::ObjectData& d = world.data({index, world.ref(index).id().gen});
+        if (!d.activeInHierarchy) return;
+        Affine m = parent * Affine::trs(d.localPosition, d.localRotation, d.localScale);
+        const std::vector<ComponentId>& comps = d.components;
+        // A screen-space layer starts a pass of its own, in pixels.
+        for (ComponentId cid : comps) {
+            Component* c = world.component(cid);
+            if (c && &c->type() == layerT) {
+                auto& layer = static_cast<ScreenLayer&>(*c);
+                pass = uint32_t(layers.size() + 1);
+                layers.emplace_back(layer.order, pass);
+                m = Affine::trs(d.localPosition, d.localRotation, d.localScale);
+                break;
+            }
+        }
+        float depth = pass == 0 ? dot(m.t - camPos, camFwd) : m.t.z;
+        for (ComponentId cid : comps) {
+            Component* c = world.component(cid);
+            if (!c) continue;
+            if (&c->type() == spriteT) addSprite(static_cast<SpriteRenderer&>(*c), m, pass, depth);
+            else if (&c->type() == textT) addText(static_cast<Text&>(*c), m, pass, depth);
+        }
+        for (uint32_t child : d.children) visit(child, m, pass);
+    }
+
+    void push(const Affine& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+              uint32_t rgba) {
+        // Corners counter-clockwise from the bottom-left; v0 is the image's top.
+        auto& out = prep.scratch_;
+        Vec3 a = m.apply({x0, y0, 0}), b = m.apply({x1, y0, 0}), c = m.apply({x1, y1, 0}), e = m.apply({x0, y1, 0});
+        out.push_back({a.x, a.y, a.z, u0, v1, rgba});
+        out.push_back({b.x, b.y, b.z, u1, v1, rgba});
+        out.push_back({c.x, c.y, c.z, u1, v0, rgba});
+        out.push_back({e.x, e.y, e.z, u0, v0, rgba});
+    }
+
+    void addSprite(const SpriteRenderer& sr, const Affine& m, uint32_t pass, float depth) {
+        if (sr.color.a <= 0.f || sr.sprite.isNone()) return;
+        const SpriteRegion* r = prep.atlas_.find(sr.sprite);
+        if (!r) return;
+        Vec2 size = sr.size;
+        if (size.x == 0 && size.y == 0) {
+            const UiRect* rect = pass != 0 ? sr.object().getComponent<UiRect>() : nullptr;
+            size = rect ? rect->size : (pass != 0 ? Vec2{r->width, r->height}
+                                                  : Vec2{r->width / kPixelsPerUnit, r->height / kPixelsPerUnit});
+        } else if (size.x == 0) {
+            size.x = size.y * r->width / r->height;
+        } else if (size.y == 0) {
+            size.y = size.x * r->height / r->width;
+        }
+        float x0 = -sr.pivot.x * size.x, y0 = -sr.pivot.y * size.y;
+        float u0 = r->u0, u1 = r->u1, v0 = r->v0, v1 = r->v1;
+        if (sr.flipX) std::swap(u0, u1);
+        if (sr.flipY) std::swap(v0, v1);
+        uint32_t first = uint32_t(prep.scratch_.size() / 4);
+        push(m, x0, y0, x0 + size.x, y0 + size.y, u0, v0, u1, v1, packColor(sr.color));
+        prep.items_.push_back({pass, sr.order, depth, Texture::Atlas, seq++, first, 1});
+    }
+
+    void addText(const Text& t, const Affine& m, uint32_t pass, float depth) {
+        if (t.color.a <= 0.f || t.text.empty() || prep.font_.empty()) return;
+        prep.glyphs_.clear();
+        int align = t.align < 0 ? 0 : (t.align > 2 ? 2 : t.align);
+        prep.font_.layout(t.text, align, prep.glyphs_);
+        if (prep.glyphs_.empty()) return;
+        uint32_t rgba = packColor(t.color);
+        uint32_t first = uint32_t(prep.scratch_.size() / 4);
+        float s = t.size;
+        for (const GlyphQuad& g : prep.glyphs_)
+            push(m, g.x0 * s, g.y0 * s, g.x1 * s, g.y1 * s, g.s0, g.t0, g.s1, g.t1, rgba);
+        prep.items_.push_back({pass, t.order, depth, Texture::Font, seq++, first, uint32_t(prep.glyphs_.size())});
+    }
+};
+
+void RenderPrep::relayout(World& world) {
+    const ComponentType* rectT = &ComponentRegistry::typeOf<UiRect>();
+    std::vector<uint32_t> stack;
+    for (ObjectRef root : world.roots()) {
+        stack.push_back(root.id().index);
+        while (!stack.empty()) {
+            uint32_t i = stack.back();
+            stack.pop_back();
+            const World::ObjectData& d = world.data(world.ref(i).id());
+            if (world.isAsset(world.ref(i).id())) continue;
+            for (ComponentId cid : d.components)
+                if (Component* c = world.component(cid); c && &c->type() == rectT) static_cast<UiRect*>(c)->layout();
+            // Parents before children: push children in reverse so they are visited in order.
+            for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) stack.push_back(*it);
+        }
+    }
+}
+
+void RenderPrep::build(World& world, DrawList& out) {
+    out.clear();
+    items_.clear();
+    scratch_.clear();
+    Vec2 screen = world.screenSize();
+    if (!(screen == laidOutFor_)) {
+        relayout(world);
+        laidOutFor_ = screen;
+    }
+
+    // The main camera: the world's, or else the first active main camera.
+    const Camera* cam = nullptr;
+    if (ObjectRef mc = world.mainCamera(); mc && mc.activeInHierarchy()) cam = mc.getComponent<Camera>();
+    if (!cam)
+        for (Component* c : world.componentsOf<Camera>()) {
+            auto* k = static_cast<Camera*>(c);
+            if (k->main && k->object().activeInHierarchy()) {
+                cam = k;
+                break;
+            }
+        }
+
+    Walk walk{*this, world, &ComponentRegistry::typeOf<SpriteRenderer>(), &ComponentRegistry::typeOf<Text>(),
+              &ComponentRegistry::typeOf<ScreenLayer>(), {}, {0, 0, 1}, 0, {}};
+    if (cam) {
+        walk.camPos = cam->object().position();
+        walk.camFwd = cam->object().rotation().rotate({0, 0, 1});
+        out.clearColor = cam->background;
+    } else {
+        out.clearColor = {0.08f, 0.08f, 0.1f, 1.f};
+    }
+    for (ObjectRef root : world.roots()) walk.visit(root.id().index, Affine{}, 0);
+
+    // Without a camera the world is not drawn; screen layers still are.
+    if (!cam)
+        items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& it) { return it.pass == 0; }),
+                     items_.end());
+    // Screen layers draw over the world in their order; passes get their final numbers.
+    std::vector<uint32_t> rank(walk.layers.size() + 1, 0);
+    {
+        auto layers = walk.layers;
+        std::stable_sort(layers.begin(), layers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < layers.size(); ++i) rank[layers[i].second] = uint32_t(i + 1);
+    }
+    for (Item& it : items_) it.pass = rank[it.pass];
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.seq < b.seq;
+    });
+
+    Mat4 worldVp = cam ? cameraViewProjection(*cam, screen) : Mat4{};
+    Mat4 screenVp = screenProjection(screen);
+    out.vertices.reserve(scratch_.size());
+    uint32_t currentPass = UINT32_MAX;
+    for (const Item& it : items_) {
+        if (it.pass != currentPass) {
+            if (!out.passes.empty()) out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
+            out.passes.push_back({it.pass == 0 ? worldVp : screenVp, uint32_t(out.batches.size()), 0});
+            currentPass = it.pass;
+        }
+        uint32_t left = it.quadCount, from = it.firstQuad;
+        while (left > 0) {
+            DrawPass& p = out.passes.back();
+            bool fresh = out.batches.size() == p.firstBatch || out.batches.back().texture != it.texture ||
+                         out.batches.back().quadCount >= kMaxQuadsPerBatch;
+            if (fresh) out.batches.push_back({it.texture, uint32_t(out.vertices.size() / 4), 0});
+            DrawBatch& b = out.batches.back();
+            uint32_t take = std::min(left, kMaxQuadsPerBatch - b.quadCount);
+            out.vertices.insert(out.vertices.end(), scratch_.begin() + ptrdiff_t(from) * 4,
+                                scratch_.begin() + ptrdiff_t(from + take) * 4);
+            b.quadCount += take;
+            from += take;
+            left -= take;
+        }
+    }
+    if (!out.passes.empty()) out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
+}
+
+}  // namespace engine

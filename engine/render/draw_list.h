@@ -1,0 +1,99 @@
+// What one frame draws, made from the world without any graphics API: vertices already placed
+// in world (or screen) space, grouped into batches of one texture each, in drawing order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/font.h"
+#include "engine/render/sprite_atlas.h"
+
+namespace engine {
+
+class World;
+class Camera;
+
+// A 4x4 matrix, column-major (m[col * 4 + row]), as shaders take it.
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Clip-space coordinates (x, y, z, w) of a point.
+    void apply(Vec3 p, float out[4]) const;
+};
+
+// The camera's view and projection: world point to clip space. It agrees with
+// Camera::worldToScreenPoint and Camera::screenPointToRay for the given screen size.
+Mat4 cameraViewProjection(const Camera& camera, Vec2 screen);
+// Screen pixels (origin bottom-left) to clip space, for screen-space layers.
+Mat4 screenProjection(Vec2 screen);
+
+enum class Texture : uint8_t { Atlas = 0, Font = 1 };
+
+struct Vertex {
+    float x, y, z;
+    float u, v;
+    uint32_t rgba;  // premultiplied, bytes r, g, b, a in memory order
+};
+
+// A run of quads (4 vertices each, two triangles) with one texture.
+struct DrawBatch {
+    Texture texture;
+    uint32_t firstQuad;
+    uint32_t quadCount;
+};
+
+// Batches drawn with one matrix: the world through the main camera, or one screen-space layer.
+struct DrawPass {
+    Mat4 viewProjection;
+    uint32_t firstBatch;
+    uint32_t batchCount;
+};
+
+struct DrawList {
+    Color clearColor{0.f, 0.f, 0.f, 1.f};
+    std::vector<Vertex> vertices;
+    std::vector<DrawBatch> batches;
+    std::vector<DrawPass> passes;
+    size_t drawCalls() const { return batches.size(); }
+    size_t quads() const { return vertices.size() / 4; }
+    void clear() {
+        vertices.clear();
+        batches.clear();
+        passes.clear();
+    }
+};
+
+// The most quads one batch holds (16-bit vertex indices).
+inline constexpr uint32_t kMaxQuadsPerBatch = 16384;
+
+// Walks the world each frame and fills a draw list: world matrices top-down, sprites and texts
+// sorted by drawing order, then farther first, then batched by texture.
+class RenderPrep {
+public:
+    RenderPrep(const SpriteAtlas& atlas, const Font& font) : atlas_(atlas), font_(font) {}
+
+    // Uses the world's screen size (World::screenSize), the one the cameras' pointer rays use.
+    // When the screen size changed since the last build, every UiRect is laid out again.
+    void build(World& world, DrawList& out);
+
+private:
+    struct Item {
+        uint32_t pass;
+        int32_t order;
+        float depth;
+        Texture texture;
+        uint32_t seq;
+        uint32_t firstQuad, quadCount;  // in scratch_
+    };
+    struct Walk;
+    void relayout(World& world);
+
+    const SpriteAtlas& atlas_;
+    const Font& font_;
+    std::vector<Item> items_;
+    std::vector<Vertex> scratch_;
+    std::vector<GlyphQuad> glyphs_;
+    Vec2 laidOutFor_{-1, -1};
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// A TTF font baked into a texture with the Latin and Cyrillic letters, and text layout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/image.h"
+
+namespace engine {
+
+class AssetPaths;
+
+// One glyph of a laid-out text: a rectangle in text units (line height 1, y up, x from the
+// line's start) and its texture coordinates (t0 at the glyph's top).
+struct GlyphQuad {
+    float x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+};
+
+class Font {
+public:
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Reads "fonts/DejaVuSans.ttf" from the asset roots and bakes it. On failure it logs one
+    // message naming the file; texts then draw nothing.
+    bool load(const AssetPaths& paths);
+    // Bakes a font held in memory (pixelHeight: the baked line height in texture pixels).
+    bool loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, float pixelHeight = 48.f);
+
+    bool empty() const { return image_.rgba.empty(); }
+    // White with the glyph coverage as (premultiplied) alpha.
+    const Image& image() const { return image_; }
+    bool hasGlyph(uint32_t codepoint) const;
+
+    // Lays out UTF-8 text (lines split at '\n') with line height 1: align 0 starts each line at
+    // x 0, 1 centres it on x 0, 2 ends it at x 0; the block of lines is centred on y 0.
+    void layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out) const;
+    // Width of the widest line in text units.
+    float width(std::string_view utf8) const;
+
+    static std::vector<uint32_t> decodeUtf8(std::string_view s);
+
+    struct Baked;
+
+private:
+    std::unique_ptr<Baked> baked_;
+    Image image_;
+};
+
+}  // namespace engine

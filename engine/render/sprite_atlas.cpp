@@ -1,0 +1,86 @@
+#include "engine/render/sprite_atlas.h"
+
+#include <sstream>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+bool SpriteAtlas::load(const AssetPaths& paths) {
+    auto png = paths.resolve("atlas.png");
+    auto txt = paths.resolve("atlas.txt");
+    if (!png || !txt) {
+        logError(std::string("the sprite atlas is missing: ") + (!png ? "atlas.png" : "atlas.txt") +
+                 " is in none of the asset folders; sprites will not show");
+        return false;
+    }
+    std::vector<uint8_t> indexBytes;
+    if (!readFileBytes(*txt, indexBytes)) {
+        logError("cannot read the sprite atlas index " + txt->string() + "; sprites will not show");
+        return false;
+    }
+    std::string error;
+    auto image = loadImage(*png, error);
+    if (!image) {
+        logError("cannot load the sprite atlas: " + error + "; sprites will not show");
+        return false;
+    }
+    return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
+}
+
+bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std::string& sourceName) {
+    image_ = {};
+    bySpriteId_.clear();
+    present_.clear();
+    count_ = 0;
+    std::istringstream in(indexText);
+    std::string word;
+    int w = 0, h = 0;
+    if (!(in >> word >> w >> h) || word != "atlas" || w != image.width || h != image.height) {
+        logError("the sprite atlas index " + sourceName + " does not match its image; sprites will not show");
+        return false;
+    }
+    std::string line;
+    std::getline(in, line);
+    int lineNo = 1;
+    std::vector<std::pair<Sprite, SpriteRegion>> regions;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream ls(line);
+        std::string name;
+        int x, y, rw, rh;
+        if (!(ls >> name >> x >> y >> rw >> rh) || x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w ||
+            y + rh > h) {
+            logError(sourceName + " line " + std::to_string(lineNo) + ": not a sprite inside the atlas; sprites will not show");
+            return false;
+        }
+        SpriteRegion r{float(x) / float(w), float(y) / float(h), float(x + rw) / float(w), float(y + rh) / float(h),
+                       float(rw), float(rh)};
+        regions.emplace_back(Sprite::named(name), r);
+    }
+    for (auto& [sprite, r] : regions) {
+        if (sprite.id >= bySpriteId_.size()) {
+            bySpriteId_.resize(sprite.id + 1);
+            present_.resize(sprite.id + 1, false);
+        }
+        if (!present_[sprite.id]) ++count_;
+        bySpriteId_[sprite.id] = r;
+        present_[sprite.id] = true;
+    }
+    premultiplyAlpha(image);
+    image_ = std::move(image);
+    return true;
+}
+
+bool SpriteAtlas::has(Sprite s) const { return s.id < present_.size() && present_[s.id]; }
+
+const SpriteRegion* SpriteAtlas::find(Sprite s) const {
+    if (has(s)) return &bySpriteId_[s.id];
+    if (!s.isNone() && !empty() && reported_.insert(s.id).second)
+        logError("sprite '" + s.name() + "' is not in the atlas (no assets/art/" + s.name() + ".svg); it draws nothing");
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,333 @@
+// Drawing preparation: cameras, sorting, batching, mirroring, screen layers, atlas and font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/font.h"
+#include "engine/render/render_components.h"
+#include "engine/render/sprite_atlas.h"
+
+using namespace engine;
+
+namespace {
+
+// A 64x32 atlas: "t/a" fills the left half, "t/b" a 16x16 square on the right.
+SpriteAtlas testAtlas() {
+    Image im;
+    im.width = 64;
+    im.height = 32;
+    im.rgba.assign(64 * 32 * 4, 255);
+    SpriteAtlas atlas;
+    EXPECT_TRUE(atlas.loadFrom("atlas 64 32\nt/a 0 0 32 32\nt/b 32 0 16 16\n", im, "test atlas"));
+    return atlas;
+}
+
+const Font& sharedFont() {
+    static Font font;
+    static bool loaded = font.load(AssetPaths::standard());
+    EXPECT_TRUE(loaded);
+    return font;
+}
+
+struct Scene {
+    World world;
+    SpriteAtlas atlas = testAtlas();
+    RenderPrep prep{atlas, sharedFont()};
+    DrawList list;
+
+    Scene() { world.input().setScreenSize({1280, 720}); }
+    ObjectRef camera(Vec3 pos, bool ortho = false) {
+        ObjectRef c = world.create("Camera");
+        c.setPosition(pos);
+        auto& cam = c.addComponent<Camera>();
+        cam.orthographic = ortho;
+        world.setMainCamera(c);
+        return c;
+    }
+    SpriteRenderer& sprite(const char* name, Vec3 pos, int order = 0, ObjectRef parent = {}) {
+        ObjectRef o = world.create(name, parent);
+        o.setPosition(pos);
+        auto& s = o.addComponent<SpriteRenderer>();
+        s.sprite = Sprite::named("t/a");
+        s.order = order;
+        return s;
+    }
+    Text& text(const char* name, Vec3 pos, const char* str, int order = 0, ObjectRef parent = {}) {
+        ObjectRef o = world.create(name, parent);
+        o.setPosition(pos);
+        auto& t = o.addComponent<Text>();
+        t.text = str;
+        t.order = order;
+        return t;
+    }
+    void build() { prep.build(world, list); }
+    // The centre of quad i in vertex space.
+    Vec3 centre(size_t quad) const {
+        Vec3 c;
+        for (int k = 0; k < 4; ++k) {
+            const Vertex& v = list.vertices[quad * 4 + size_t(k)];
+            c += Vec3{v.x, v.y, v.z} * 0.25f;
+        }
+        return c;
+    }
+};
+
+Vec2 toPixels(const Mat4& m, Vec3 p, Vec2 screen) {
+    float c[4];
+    m.apply(p, c);
+    return {(c[0] / c[3] + 1.f) * 0.5f * screen.x, (c[1] / c[3] + 1.f) * 0.5f * screen.y};
+}
+
+}  // namespace
+
+// What the player sees through the camera matrix is what pointer rays and world points hit.
+TEST(RenderCamera, MatrixAgreesWithScreenRaysAndPoints) {
+    struct Case {
+        Vec3 pos;
+        Vec3 euler;
+        bool ortho;
+        float fov;
+    } cases[] = {{{0, 2, -18}, {0, 0, 0}, false, 60},
+                 {{10, 5, -26}, {10, 0, 0}, false, 40},
+                 {{-3, 1, -10}, {0, 0, 0}, true, 60},
+                 {{4, -2, -5}, {0, 15, 5}, false, 75}};
+    const Vec3 points[] = {{0, 0, 0}, {5, 3, 0}, {-7, -1, 0}, {2, 8, 4}};
+    for (const Case& k : cases) {
+        Scene s;
+        ObjectRef c = s.camera(k.pos, k.ortho);
+        c.setEulerAngles(k.euler);
+        auto* cam = c.getComponent<Camera>();
+        cam->fieldOfView = k.fov;
+        cam->orthoSize = 6;
+        Vec2 screen = s.world.screenSize();
+        Mat4 vp = cameraViewProjection(*cam, screen);
+        for (Vec3 p : points) {
+            Vec2 px = toPixels(vp, p, screen);
+            Vec3 expect = cam->worldToScreenPoint(p);
+            EXPECT_NEAR(px.x, expect.x, 0.05f);
+            EXPECT_NEAR(px.y, expect.y, 0.05f);
+            Vec3 origin, dir;
+            cam->screenPointToRay(px, origin, dir);
+            Vec3 toP = p - origin;
+            Vec3 off = toP - dir * dot(toP, dir);  // distance of p from the ray
+            EXPECT_LT(off.length(), 1e-3f) << "camera at " << k.pos.x << "," << k.pos.y << "," << k.pos.z;
+            Vec3 back = cam->screenToWorldPoint(px, expect.z);
+            EXPECT_LT((back - p).length(), 1e-3f);
+        }
+    }
+}
+
+TEST(RenderPrep, SortsByOrderThenFarthestFirstAndBatchesByTexture) {
+    Scene s;
+    s.camera({0, 0, -10});
+    s.sprite("front", {0, 0, 0}, 0);
+    s.sprite("far", {1, 0, 5}, 0);
+    s.sprite("top", {2, 0, 8}, 3);
+    s.text("label", {3, 0, 0}, "Hi", 1);
+    s.sprite("near", {4, 0, -2}, 0);
+    s.build();
+    // far (depth 15), front (10), near (8) at order 0; the text at 1; top at 3.
+    ASSERT_EQ(s.list.quads(), 6u);
+    EXPECT_NEAR(s.centre(0).x, 1, 1e-4);
+    EXPECT_NEAR(s.centre(1).x, 0, 1e-4);
+    EXPECT_NEAR(s.centre(2).x, 4, 1e-4);
+    EXPECT_NEAR(s.centre(5).x, 2, 1e-4);
+    ASSERT_EQ(s.list.batches.size(), 3u);
+    EXPECT_EQ(s.list.batches[0].texture, Texture::Atlas);
+    EXPECT_EQ(s.list.batches[0].quadCount, 3u);
+    EXPECT_EQ(s.list.batches[1].texture, Texture::Font);
+    EXPECT_EQ(s.list.batches[1].quadCount, 2u);
+    EXPECT_EQ(s.list.batches[2].firstQuad, 5u);
+}
+
+TEST(RenderPrep, BattleSizedFrameTakesAHandfulOfDrawCalls) {
+    Scene s;
+    s.camera({0, 0, -20});
+    for (int i = 0; i < 2000; ++i) s.sprite("s", {float(i % 50), float(i / 50), float(i % 7)}, i % 3);
+    for (int i = 0; i < 200; ++i) s.text("t", {float(i % 20), float(i / 20), 0}, "123", 10);
+    s.build();
+    // Consecutive sprite orders share the atlas, so one call draws them; the texts take another.
+    EXPECT_EQ(s.list.drawCalls(), 2u);
+    EXPECT_EQ(s.list.quads(), 2000u + 600u);
+}
+
+TEST(RenderPrep, MirroringFlipsAndOwnSize) {
+    Scene s;
+    s.camera({0, 0, -10});
+    SpriteRenderer& plain = s.sprite("plain", {0, 0, 0});
+    SpriteRenderer& mirrored = s.sprite("mirrored", {0, 0, 0});
+    mirrored.object().setLocalScale({-2, 1, 1});
+    SpriteRenderer& flipped = s.sprite("flipped", {0, 0, 0});
+    flipped.flipX = true;
+    plain.order = 0, mirrored.order = 1, flipped.order = 2;
+    s.build();
+    ASSERT_EQ(s.list.quads(), 3u);
+    const Vertex* v = s.list.vertices.data();
+    // Own size: 32 atlas pixels at 64 per unit is half a unit, centred on the pivot.
+    EXPECT_NEAR(v[0].x, -0.25f, 1e-5);
+    EXPECT_NEAR(v[1].x, 0.25f, 1e-5);
+    EXPECT_NEAR(v[2].y, 0.25f, 1e-5);
+    // A negative scale mirrors the quad: its first corner is on the right.
+    EXPECT_NEAR(v[4].x, 0.5f, 1e-5);
+    EXPECT_NEAR(v[5].x, -0.5f, 1e-5);
+    EXPECT_EQ(v[4].u, v[0].u);
+    // flipX keeps the corners and swaps the texture's sides.
+    EXPECT_EQ(v[8].x, v[0].x);
+    EXPECT_EQ(v[8].u, v[1].u);
+    EXPECT_EQ(v[9].u, v[0].u);
+}
+
+TEST(RenderPrep, ColourIsPremultipliedAndInvisibleOrInactiveDrawNothing) {
+    Scene s;
+    s.camera({0, 0, -10});
+    s.sprite("half", {0, 0, 0}).color = {1, 0.5f, 0, 0.5f};
+    s.sprite("clear", {0, 0, 0}).color.a = 0;
+    s.sprite("off", {0, 0, 0}).object().setActive(false);
+    ObjectRef parentOff = s.world.create("parentOff");
+    s.sprite("child", {0, 0, 0}, 0, parentOff);
+    parentOff.setActive(false);
+    s.build();
+    ASSERT_EQ(s.list.quads(), 1u);
+    const auto* c = reinterpret_cast<const uint8_t*>(&s.list.vertices[0].rgba);
+    EXPECT_EQ(c[0], 128);
+    EXPECT_EQ(c[1], 64);
+    EXPECT_EQ(c[2], 0);
+    EXPECT_EQ(c[3], 128);
+}
+
+TEST(RenderPrep, ScreenLayersDrawInPixelsOverTheWorldInTheirOrder) {
+    Scene s;
+    s.camera({0, 0, -10});
+    s.sprite("world", {0, 0, 0}, 50);
+    ObjectRef hud = s.world.create("Hud");
+    hud.addComponent<ScreenLayer>().order = 200;
+    ObjectRef menu = s.world.create("Menu");
+    menu.addComponent<ScreenLayer>().order = 100;
+    SpriteRenderer& corner = s.sprite("corner", {0, 0, 0}, -5, hud);
+    auto& rect = corner.object().addComponent<UiRect>();
+    rect.size = {100, 40};
+    rect.anchor = {1, 1};
+    rect.anchoredPosition = {-60, -30};
+    s.sprite("menuItem", {0, 0, 0}, 0, menu).size = {10, 10};
+    s.build();
+    ASSERT_EQ(s.list.passes.size(), 3u);
+    ASSERT_EQ(s.list.quads(), 3u);
+    // The world first, then the menu layer (order 100), then the hud (200).
+    EXPECT_NEAR(s.centre(0).x, 0, 1e-4);
+    EXPECT_NEAR(s.centre(1).x, 0, 1e-4);
+    // Size 0 on a layer takes the rectangle's size, placed from the top-right corner.
+    EXPECT_NEAR(s.centre(2).x, 1220, 1e-3);
+    EXPECT_NEAR(s.centre(2).y, 690, 1e-3);
+    EXPECT_NEAR(s.list.vertices[9].x - s.list.vertices[8].x, 100, 1e-3);
+    Vec2 px = toPixels(s.list.passes[2].viewProjection, s.centre(2), {1280, 720});
+    EXPECT_NEAR(px.x, 1220, 1e-2);
+    // A new screen size lays the rectangles out again.
+    s.world.input().setScreenSize({800, 600});
+    s.build();
+    EXPECT_NEAR(s.centre(2).x, 740, 1e-3);
+    EXPECT_NEAR(s.centre(2).y, 570, 1e-3);
+}
+
+TEST(RenderPrep, WithoutCameraOnlyScreenLayersDraw) {
+    Scene s;
+    s.sprite("world", {0, 0, 0});
+    ObjectRef hud = s.world.create("Hud");
+    hud.addComponent<ScreenLayer>();
+    s.text("t", {100, 100, 0}, "ok", 0, hud);
+    s.build();
+    ASSERT_EQ(s.list.batches.size(), 1u);
+    EXPECT_EQ(s.list.batches[0].texture, Texture::Font);
+}
+
+TEST(SpriteAtlas, MissingSpriteIsReportedOnceAndDrawsNothing) {
+    LogCapture log;
+    Scene s;
+    s.camera({0, 0, -10});
+    s.sprite("ghost", {0, 0, 0}).sprite = Sprite::named("t/nope");
+    s.sprite("ghost2", {0, 0, 0}).sprite = Sprite::named("t/nope");
+    s.sprite("ok", {0, 0, 0}).sprite = Sprite::named("t/b");
+    s.build();
+    s.build();
+    EXPECT_EQ(s.list.quads(), 1u);
+    size_t mentions = 0;
+    for (const auto& l : log.lines()) mentions += l.find("'t/nope'") != std::string::npos;
+    EXPECT_EQ(mentions, 1u);
+}
+
+TEST(SpriteAtlas, BadAtlasFilesAreNamedAndLeaveItEmpty) {
+    struct Case {
+        const char* index;
+        const char* expect;
+    } cases[] = {{"atlas 64 32\nt/a 0 0 32 40\n", "line 2"},
+                 {"atlas 32 32\nt/a 0 0 8 8\n", "does not match"},
+                 {"nonsense", "does not match"}};
+    for (const Case& k : cases) {
+        LogCapture log;
+        Image im;
+        im.width = 64;
+        im.height = 32;
+        im.rgba.assign(64 * 32 * 4, 0);
+        SpriteAtlas atlas;
+        EXPECT_FALSE(atlas.loadFrom(k.index, im, "broken.txt"));
+        EXPECT_TRUE(atlas.empty());
+        EXPECT_TRUE(log.contains("broken.txt")) << k.index;
+        EXPECT_TRUE(log.contains(k.expect)) << k.index;
+    }
+    LogCapture log;
+    SpriteAtlas atlas;
+    EXPECT_FALSE(atlas.load(AssetPaths({"/nonexistent"})));
+    EXPECT_TRUE(log.contains("atlas.png"));
+    std::string error;
+    EXPECT_FALSE(decodeImage({'n', 'o', 't', 'p', 'n', 'g'}, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(Font, BakesLatinAndCyrillicAndAligns) {
+    const Font& f = sharedFont();
+    ASSERT_FALSE(f.empty());
+    for (uint32_t cp : {uint32_t('A'), uint32_t('z'), 0x416u /* Ж */, 0x44Fu /* я */, 0x451u /* ё */})
+        EXPECT_TRUE(f.hasGlyph(cp)) << cp;
+    std::vector<GlyphQuad> left, centre, right;
+    f.layout("Жук", 0, left);
+    f.layout("Жук", 1, centre);
+    f.layout("Жук", 2, right);
+    ASSERT_EQ(left.size(), 3u);
+    float w = f.width("Жук");
+    EXPECT_GT(w, 1.f);
+    EXPECT_GE(left.front().x0, -0.05f);
+    EXPECT_NEAR(centre.front().x0, left.front().x0 - w / 2, 1e-4);
+    EXPECT_NEAR(right.front().x0, left.front().x0 - w, 1e-4);
+    // A line of height 1 is centred on y 0: capitals sit inside it.
+    EXPECT_GT(left.front().y1, 0.2f);
+    EXPECT_LT(left.front().y1, 0.5f);
+    EXPECT_LT(left.front().y0, 0.f);
+    // Two lines stack downwards; a letter the font lacks still takes a place.
+    std::vector<GlyphQuad> two;
+    f.layout("A\nB", 0, two);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_LT(two[1].y1, two[0].y0);
+    std::vector<GlyphQuad> odd;
+    f.layout("a\xE4\xB8\x80" "b", 0, odd);
+    EXPECT_EQ(odd.size(), 3u);
+}
+
+TEST(Font, DecodesUtf8AndReplacesBrokenBytes) {
+    EXPECT_EQ(Font::decodeUtf8("Привет").size(), 6u);
+    EXPECT_EQ(Font::decodeUtf8("\xD0\x9F")[0], 0x41Fu);
+    auto bad = Font::decodeUtf8("a\xD0" "b\xFF");
+    ASSERT_EQ(bad.size(), 4u);
+    EXPECT_EQ(bad[1], 0xFFFDu);
+    EXPECT_EQ(bad[2], uint32_t('b'));
+    EXPECT_EQ(bad[3], 0xFFFDu);
+    LogCapture log;
+    Font f;
+    EXPECT_FALSE(f.loadFrom({1, 2, 3}, "junk.ttf"));
+    EXPECT_TRUE(log.contains("junk.ttf"));
+    std::vector<GlyphQuad> none;
+    f.layout("abc", 0, none);
+    EXPECT_TRUE(none.empty());
+}
