@@ -52,6 +52,7 @@ struct FieldValue {
     const FieldDesc* field;
     json value;
     std::vector<RefValue> refs;  // for Object (one) and ObjectList fields
+    std::vector<std::string> refPlaces;  // the JSON path of each reference, for messages
 };
 
 struct ComponentDescr {
@@ -82,14 +83,14 @@ std::string jsonPath(const std::vector<std::string>& parts) {
 struct SceneLoader::File {
     std::string name;  // for messages
     std::vector<ObjectDescr> roots;
-    std::set<std::string> prefabs;  // every prefab this file needs, directly
+    std::map<std::string, std::string> prefabs;  // every prefab this file needs, directly, and where
 };
 
 namespace {
 
 class Parser {
 public:
-    Parser(std::string file, std::function<void(const std::string&)> needPrefab)
+    Parser(std::string file, std::function<void(const std::string&, const std::string&)> needPrefab)
         : file_(std::move(file)), needPrefab_(std::move(needPrefab)) {}
 
     [[noreturn]] void fail(const std::string& what) const {
@@ -151,7 +152,7 @@ public:
         if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
             std::string p = v["prefab"].get<std::string>();
             checkPrefabPath(p);
-            needPrefab_(p);
+            needPrefab_(p, jsonPath(path_));
             return {RefValue::Prefab, p};
         }
         fail("expected {\"ref\": id}, {\"prefab\": path} or null");
@@ -176,7 +177,10 @@ public:
             case FieldKind::Vec2: vec2(v); break;
             case FieldKind::Vec3: vec3(v); break;
             case FieldKind::Color: color(v); break;
-            case FieldKind::Object: fv.refs.push_back(reference(v)); break;
+            case FieldKind::Object:
+                fv.refs.push_back(reference(v));
+                fv.refPlaces.push_back(jsonPath(path_));
+                break;
             case FieldKind::FloatList:
             case FieldKind::IntList:
             case FieldKind::TextList:
@@ -188,7 +192,10 @@ public:
                     const json& e = v[i];
                     if (fv.field->kind == FieldKind::FloatList) number(e);
                     else if (fv.field->kind == FieldKind::IntList) integer(e);
-                    else if (fv.field->kind == FieldKind::ObjectList) fv.refs.push_back(reference(e));
+                    else if (fv.field->kind == FieldKind::ObjectList) {
+                        fv.refs.push_back(reference(e));
+                        fv.refPlaces.push_back(jsonPath(path_));
+                    }
                     else if (!e.is_string()) fail("expected a text");
                 }
                 break;
@@ -208,15 +215,17 @@ public:
             Scope s(*this, it.key());
             const FieldDesc* f = t->field(it.key());
             if (!f) fail("unknown field '" + it.key() + "' of " + typeName);
-            FieldValue fv{f, it.value(), {}};
+            FieldValue fv{f, it.value(), {}, {}};
             checkField(fv);
             c.fields.push_back(std::move(fv));
         }
         return c;
     }
 
-    ObjectDescr object(const json& j, std::set<std::string>& ids) {
+    ObjectDescr object(const json& j, std::set<std::string>& ids, int depth = 0) {
         if (!j.is_object()) fail("expected an object");
+        // Deeper trees than any scene needs are refused rather than walked.
+        if (depth > kMaxDepth) fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
         static const std::set<std::string> keys = {"id",       "name",       "tag",        "layer",
                                                    "active",   "position",   "rotation",   "scale",
                                                    "persistent", "components", "children", "instance"};
@@ -272,7 +281,7 @@ public:
             checkPrefabPath(*inst);
             if (j.contains("components") || j.contains("children")) fail("an instance takes no components or children");
             o.instance = *inst;
-            needPrefab_(*inst);
+            needPrefab_(*inst, jsonPath(path_));
             return o;
         }
         if (!o.name) fail("object without \"name\"");
@@ -289,29 +298,32 @@ public:
             if (!j["children"].is_array()) fail("expected a list of objects");
             for (size_t i = 0; i < j["children"].size(); ++i) {
                 Scope e(*this, std::to_string(i));
-                o.children.push_back(object(j["children"][i], ids));
+                o.children.push_back(object(j["children"][i], ids, depth + 1));
             }
         }
         return o;
     }
 
     // Every local reference must name an id of this file.
-    void checkRefs(const ObjectDescr& o, const std::set<std::string>& ids, std::vector<std::string>& where) {
+    void checkRefs(const ObjectDescr& o, const std::set<std::string>& ids) {
         for (size_t ci = 0; ci < o.components.size(); ++ci)
             for (const auto& fv : o.components[ci].fields)
-                for (const auto& r : fv.refs)
+                for (size_t ri = 0; ri < fv.refs.size(); ++ri) {
+                    const RefValue& r = fv.refs[ri];
                     if (r.kind == RefValue::Local && !ids.count(r.target))
-                        throw SceneFileError(file_ + ": object '" + o.name.value_or(o.id) + "', " +
-                                             o.components[ci].type->name + "." + fv.field->name +
-                                             ": reference to unknown id '" + r.target + "'");
-        for (const auto& c : o.children) checkRefs(c, ids, where);
+                        throw SceneFileError(file_ + ": " + fv.refPlaces[ri] + ": " + o.components[ci].type->name +
+                                             "." + fv.field->name + " of object '" + o.name.value_or(o.id) +
+                                             "' refers to unknown id '" + r.target + "'");
+                }
+        for (const auto& c : o.children) checkRefs(c, ids);
     }
 
     std::vector<std::string> path_;
+    static constexpr int kMaxDepth = 64;
 
 private:
     std::string file_;
-    std::function<void(const std::string&)> needPrefab_;
+    std::function<void(const std::string&, const std::string&)> needPrefab_;
 };
 
 std::string lineColumnOf(const std::string& text, size_t byte) {
@@ -343,7 +355,7 @@ const SceneLoader::File* SceneLoader::parseText(const std::string& text, const s
     }
     auto file = std::make_unique<File>();
     file->name = fileName;
-    Parser p(fileName, [&](const std::string& path) { file->prefabs.insert(path); });
+    Parser p(fileName, [&](const std::string& path, const std::string& where) { file->prefabs.emplace(path, where); });
     std::set<std::string> ids;
     if (!j.is_object()) p.fail("expected an object at the top");
     if (prefab) {
@@ -363,10 +375,20 @@ const SceneLoader::File* SceneLoader::parseText(const std::string& text, const s
             file->roots.push_back(p.object(j["objects"][i], ids));
         }
     }
-    std::vector<std::string> where;
-    for (const auto& r : file->roots) p.checkRefs(r, ids, where);
+    for (const auto& r : file->roots) p.checkRefs(r, ids);
     // Every prefab it needs must load too (and must not need itself).
-    for (const auto& pf : file->prefabs) loadFile(pf, true, stack);
+    for (const auto& [pf, where] : file->prefabs) {
+        if (auto loop = std::find(stack.begin(), stack.end(), "prefabs/" + pf + ".json"); loop != stack.end()) {
+            std::string chain;
+            for (auto it = loop; it != stack.end(); ++it) chain += *it + " -> ";
+            throw SceneFileError(fileName + ": " + where + ": prefab '" + pf + "' contains itself (" + chain + *loop +
+                                 ")");
+        }
+        if (!cache_.count("prefabs/" + pf + ".json") && !paths_.resolve("prefabs/" + pf + ".json"))
+            throw SceneFileError(fileName + ": " + where + ": missing prefab '" + pf + "' (no file prefabs/" + pf +
+                                 ".json)");
+        loadFile(pf, true, stack);
+    }
     cache_[fileName] = std::move(file);
     return cache_[fileName].get();
 }
@@ -419,8 +441,9 @@ struct PendingRef {
 
 class Builder {
 public:
-    Builder(World& w, std::function<const SceneLoader::File*(const std::string&)> prefabFile)
-        : w_(w), prefabFile_(std::move(prefabFile)) {}
+    Builder(World& w, std::function<const SceneLoader::File*(const std::string&)> prefabFile,
+            std::map<std::string, ObjectRef>& templates)
+        : w_(w), prefabFile_(std::move(prefabFile)), templates_(templates) {}
 
     ObjectRef build(const SceneLoader::File& file, const ObjectDescr& o, ObjectRef parent,
                     std::unordered_map<std::string, ObjectRef>& ids) {
@@ -455,8 +478,9 @@ public:
 
     // The in-world template of a prefab file: one per prefab and build, inactive and ignored.
     ObjectRef prefabTemplate(const std::string& path) {
+        // One template per prefab for as long as it lasts (a scene load removes it).
         auto it = templates_.find(path);
-        if (it != templates_.end()) return it->second;
+        if (it != templates_.end() && it->second.world() == &w_ && it->second.alive()) return it->second;
         ObjectRef t = buildPrefab(path, {});
         w_.markAsset(t);
         templates_[path] = t;
@@ -490,7 +514,7 @@ private:
             case FieldKind::Vec2: f.ref<Vec2>(c) = Vec2{num(v[0]), num(v[1])}; break;
             case FieldKind::Vec3: f.ref<Vec3>(c) = vec3(v); break;
             case FieldKind::Color: {
-                Parser p("", [](const std::string&) {});
+                Parser p("", [](const std::string&, const std::string&) {});
                 f.ref<Color>(c) = p.color(v);
                 break;
             }
@@ -526,7 +550,7 @@ private:
     World& w_;
     std::function<const SceneLoader::File*(const std::string&)> prefabFile_;
     std::vector<PendingRef> pending_;
-    std::map<std::string, ObjectRef> templates_;
+    std::map<std::string, ObjectRef>& templates_;
     std::vector<std::unique_ptr<std::unordered_map<std::string, ObjectRef>>> idMaps_;
 };
 
@@ -553,7 +577,7 @@ bool SceneLoader::loadScene(World& world, const std::string& name) {
     Builder b(world, [this](const std::string& p) {
         std::vector<std::string> stack;
         return loadFile(p, true, stack);
-    });
+    }, templates_);
     std::unordered_map<std::string, ObjectRef> ids;
     for (const auto& root : file->roots) b.build(*file, root, {}, ids);
     b.resolve();
@@ -575,7 +599,7 @@ ObjectRef SceneLoader::instantiatePrefab(World& world, const std::string& path) 
     Builder b(world, [this](const std::string& p) {
         std::vector<std::string> stack;
         return loadFile(p, true, stack);
-    });
+    }, templates_);
     ObjectRef root = b.buildPrefab(path, {});
     b.resolve();
     world.endBuild();

@@ -66,6 +66,7 @@ private:
                           std::vector<std::string>& stack);
     AssetPaths paths_;
     std::map<std::string, std::unique_ptr<File>> cache_;
+    std::map<std::string, ObjectRef> templates_;  // the in-world template of each prefab file
     std::string lastError_;
 };
 
