@@ -1,15 +1,23 @@
 // Animation controller: named boolean and trigger parameters driving a small state machine
-// described in data (assets/anim/<controller>.json). Setting a parameter the controller does
-// not have does nothing.
+// described in data (assets/anim/<controller>.json, format in assets/anim/README.md). Setting a
+// parameter the controller does not have does nothing.
+//
+// The animator steps once per frame with the scaled frame time (a time scale of 0 freezes it).
+// Without a controller (an empty name, or a file that cannot be read, which is logged once) it
+// only keeps the parameters it is given, so they can still be read back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/component.h"
 
 namespace engine {
+
+struct AnimController;
 
 class Animator : public Component {
 public:
@@ -28,9 +36,37 @@ public:
     std::string state;
     float stateTime = 0.f;
 
+    void onUpdate(float dt) override;
+    // Advances the state machine by dt seconds (what the frame step does).
+    void step(float dt);
+    // The controller in use, or null.
+    const AnimController* controllerData();
+
 private:
+    struct Target {
+        std::string path;
+        ObjectRef obj;
+        Vec3 pos, scale;
+        Quat rot;
+        Sprite sprite;
+        float alpha = 1.f;
+        bool hasSprite = false;
+    };
+    bool load();
+    void begin();
+    void enter(int index);
+    void restore(int stateIndex);
+    void apply();
+    Target* target(const std::string& path);
+
     std::unordered_map<std::string, bool> bools_;
     std::unordered_map<std::string, bool> triggers_;
+    std::shared_ptr<const AnimController> ctrl_;
+    std::string loadedName_;
+    bool loaded_ = false;
+    bool begun_ = false;
+    int current_ = -1;
+    std::vector<Target> targets_;
 };
 
 }  // namespace engine
