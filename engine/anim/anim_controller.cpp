@@ -36,7 +36,8 @@ float number(const json& v, const std::string& where) {
 }
 
 void checkKeys(const json& obj, std::initializer_list<const char*> allowed, const std::string& where) {
-    for (auto& [k, v] : obj.items()) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const std::string& k = it.key();
         if (isComment(k)) continue;
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; }))
             throw FormatError(where + ": unknown key \"" + k + "\"");
