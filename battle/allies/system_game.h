@@ -1,0 +1,39 @@
+// The battle hub: the battle gold, the front-most enemy and the in-battle buttons.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+class SystemGame : public engine::Component {
+public:
+    engine::ObjectRef FirstGo;  // the front-most enemy; may be none or named "dead"
+    engine::ObjectRef hunter;
+    engine::ObjectRef guard;
+    engine::ObjectRef cannon;
+
+    void onStart() override;
+
+    void ButtonPress(engine::ObjectRef button);
+    void ReceiveGold(int32_t amount);
+    void CheckFirst(engine::ObjectRef enemy);
+
+    int32_t battleGold() const { return gold; }
+
+    static void describe(engine::Describe<SystemGame>& d) {
+        d.field("FirstGo", &SystemGame::FirstGo)
+            .field("hunter", &SystemGame::hunter)
+            .field("guard", &SystemGame::guard)
+            .field("cannon", &SystemGame::cannon)
+            .message("ButtonPress", &SystemGame::ButtonPress)
+            .message("ReceiveGold", &SystemGame::ReceiveGold)
+            .message("CheckFirst", &SystemGame::CheckFirst);
+    }
+
+private:
+    void showGold();
+    int32_t gold = 0;
+};
+
+// a + b held within the 32-bit range: gold sums stop at the limits instead of wrapping.
+int32_t addGoldSaturated(int32_t a, int32_t b);
