@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/input/joystick.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "battle/hero/button_tap.h"
@@ -42,6 +43,16 @@ void Controllers::SetItems() {
 void Controllers::onCreate() { SetItems(); }
 
 void Controllers::onStart() {
+    // A hero placed from its own file cannot point at the joysticks: it then takes the right
+    // joystick's held part and its base.
+    if (!joyRight || !joyRight2) {
+        if (ObjectRef stickObj = world().find("JoystickRight")) {
+            if (auto* joy = stickObj.getComponent<Joystick>()) {
+                if (!joyRight) joyRight = joy->held;
+                if (!joyRight2) joyRight2 = joy->base;
+            }
+        }
+    }
     HeroName.setParent(ObjectRef{}, true);
     Vec2 screen = world().screenSize();
     if (UiRect* left = world().find("JoystickLeft").getComponent<UiRect>()) {
