@@ -114,6 +114,11 @@ TEST(EnemyTemplates, EveryKindWalksAtTheHeroDiesAndPays) {
         EXPECT_EQ(std::count(f.hub().checks.begin(), f.hub().checks.end(), e), 1);
 
         ObjectRef face = EnemyField::below(e, "face");
+        const Animator& anim = *e.findChild("Character").getComponent<Animator>();
+        EXPECT_EQ(anim.state, "Walk");
+        f.touch(f.arrow(1, face.position()), *face.getComponent<BoxCollider>());
+        f.step();
+        EXPECT_EQ(anim.state, "Hit");
         int arrows = 0;
         while (e.name() != "dead" && arrows < 200) {
             ObjectRef a = f.arrow(72, face.position());
@@ -122,6 +127,8 @@ TEST(EnemyTemplates, EveryKindWalksAtTheHeroDiesAndPays) {
             ++arrows;
         }
         EXPECT_EQ(e.name(), "dead");
+        f.step();
+        EXPECT_EQ(anim.state == "Dead", index != 11);  // the lord falls without a death animation
         EXPECT_EQ(f.hub().golds, std::vector<int32_t>{gold});
         EXPECT_EQ(f.app.store().get("gold"), gold);
         EXPECT_EQ(face.tag(), "Player");
@@ -134,4 +141,20 @@ TEST(EnemyTemplates, EveryKindWalksAtTheHeroDiesAndPays) {
         f.step(0.1f, 10);
         EXPECT_FALSE(burst.alive());  // the coin burst removes itself
     }
+}
+
+TEST(EnemyTemplates, ShieldBearersKeepAnimating) {
+    EnemyField f;
+    const size_t failuresBefore = f.world.stats().callbackFailures;
+    std::vector<ObjectRef> enemies;
+    for (int i = 0; i < 20; ++i) enemies.push_back(f.app.loader().instantiatePrefab(f.world, "enemies/human2"));
+    f.step(0.05f, 30);
+    int shields = 0;
+    for (ObjectRef e : enemies) {
+        ObjectRef ch = e.findChild("Character");
+        if (!ch.findChild("weapon")) ++shields;
+        EXPECT_EQ(ch.getComponent<Animator>()->state, "Walk");
+    }
+    EXPECT_GT(shields, 0);
+    EXPECT_EQ(f.world.stats().callbackFailures, failuresBefore);
 }
