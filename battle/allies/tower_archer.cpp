@@ -1,0 +1,59 @@
+#include "battle/allies/tower_archer.h"
+
+#include <cmath>
+
+#include "battle/allies/on_cannon_ball.h"
+#include "battle/allies/system_game.h"
+#include "battle/allies/shot.h"
+#include "scene/signals.h"
+
+ENGINE_COMPONENT(TowerArcher)
+
+using engine::ObjectRef;
+using engine::Vec3;
+
+namespace allies {
+
+ObjectRef frontMostEnemy(ObjectRef systemgame) {
+    auto* hub = systemgame.getComponent<SystemGame>();
+    if (!hub) throw engine::MissingObject("'" + systemgame.name() + "' has no SystemGame");
+    return hub->FirstGo;
+}
+
+}  // namespace allies
+
+void TowerArcher::onCreate() { systemgame = world().find("_GameSystem"); }
+
+void TowerArcher::onUpdate(float dt) {
+    enemy = allies::frontMostEnemy(systemgame);
+    // Unlike the hunter, the tower does not look at the name: a "dead" target is fired at.
+    const float ex = enemy ? enemy.position().x : allies::kNoTargetX;
+    timerAtk += dt;
+    if (timerAtk > AtkSpeed) shoot(ex);
+}
+
+void TowerArcher::shoot(float ex) {
+    engine::Random& rnd = world().random();
+    ObjectRef self = object();
+    signals::setLocalScaleX(self, -1.f);
+    const Vec3 pos = self.position();
+    const float r = rnd.range(0.6f, 1.f);
+    const float j = float(rnd.range(-5, 14 + 1));
+    const float angle = (pos.x - ex) * -0.27f + 190.f - (50.f - 50.f * r) + j;
+    ObjectRef shot = allies::makeShot(world(), w_arrow, pos + Vec3{0, 1.2f, 0}, angle, 8.f);
+    engine::RigidBody& body = allies::bodyOf(shot);
+    body.useGravity = true;
+    float damage;
+    if (cannon) {
+        // A cannonball always carries the full damage; only its launch speed varies.
+        shot.addComponent<OnCannonBall>();
+        damage = dmg;
+    } else {
+        shot.addComponent("Arrow");
+        damage = std::fabs(21.f * r * (dmg / 21.f));
+    }
+    shot.broadcast("SetDmg", damage);
+    allies::playSound(world(), "cannon_shot");
+    body.addImpulse(shot.right() * (21.f * r));
+    timerAtk = rnd.range(-0.1f, 0.1f);
+}
