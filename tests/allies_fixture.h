@@ -31,10 +31,6 @@ public:
     }
 };
 
-// Registers empty stand-ins for the projectile classes that shooters add by name, when the
-// game's own are not linked in, so that a launch runs to its end.
-void ensureProjectileClasses();
-
 inline bool hasComponent(engine::ObjectRef obj, const std::string& typeName) {
     for (engine::ComponentId id : obj.world()->componentIds(obj.id()))
         if (obj.world()->component(id)->type().name == typeName) return true;
@@ -51,7 +47,6 @@ struct BattleWorld {
     engine::ObjectRef arrowTemplate;
 
     BattleWorld() {
-        ensureProjectileClasses();
         for (const char* s : {"arrow_fly", "cannon_shot", "explosing", "arrow_hit"})
             w.create(s).addComponent<engine::AudioSource>().clip = s;
         engine::ObjectRef dmgText = w.create("DmgText");
