@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/allies/system_game.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -62,6 +63,18 @@ struct BattleWorld {
         t.addComponent<AlliesProbe>();
         w.markAsset(t);
         return t;
+    }
+
+    // The battle hub on "_GameSystem" (made on first use) keeping enemy as its front-most one.
+    void setFront(engine::ObjectRef enemy) {
+        engine::ObjectRef hub = w.find("_GameSystem");
+        if (!hub) {
+            w.create("t_gold").addComponent<engine::Text>();
+            hub = w.create("_GameSystem");
+            hub.addComponent<engine::AudioSource>().clip = "click";
+            hub.addComponent<SystemGame>();
+        }
+        hub.getComponent<SystemGame>()->FirstGo = enemy;
     }
 
     engine::ObjectRef enemyAt(float x, const std::string& name = "enemy") {

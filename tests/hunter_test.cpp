@@ -5,20 +5,12 @@
 
 #include "allies_fixture.h"
 #include "battle/allies/bot_friend.h"
-#include "battle/allies/system_game.h"
 
 using namespace engine;
 using allies_test::AlliesProbe;
 using allies_test::BattleWorld;
 
 namespace {
-
-void setFront(BattleWorld& b, ObjectRef enemy) {
-    ObjectRef hub = b.w.find("_GameSystem");
-    if (!hub) hub = b.w.create("_GameSystem");
-    if (!hub.getComponent<SystemGame>()) hub.addComponent<SystemGame>();
-    hub.getComponent<SystemGame>()->FirstGo = enemy;
-}
 
 BotFriend& addHunter(BattleWorld& b, float x, float atkSpeed = 1e9f, float speed = 0.f) {
     ObjectRef h = b.w.create("hunter");
@@ -50,7 +42,7 @@ TEST(Hunter, DistanceBandOverridesTheRandomWalkOnlyOutsideTenToSixtyFive) {
     };
     for (const Case& c : cases) {
         BattleWorld b;
-        setFront(b, b.enemyAt(c.enemyX));
+        b.setFront(b.enemyAt(c.enemyX));
         std::vector<BotFriend*> hunters;
         for (int i = 0; i < 40; ++i) hunters.push_back(&addHunter(b, 50.f));
         b.w.frame(1.f / 60);  // first activation
@@ -66,7 +58,7 @@ TEST(Hunter, DistanceBandOverridesTheRandomWalkOnlyOutsideTenToSixtyFive) {
 TEST(Hunter, WithoutTargetWalksLeftWithoutLimitAndHoldsFire) {
     BattleWorld b;
     ObjectRef gone = b.enemyAt(0);
-    setFront(b, gone);
+    b.setFront(gone);
     BotFriend& bot = addHunter(b, 41.f, 0.1f, 10.f);
     gone.remove();  // the kept enemy no longer exists: as good as none
     const float dt = 0.25f;
@@ -91,7 +83,7 @@ TEST(Hunter, WithoutTargetWalksLeftWithoutLimitAndHoldsFire) {
 TEST(Hunter, HoldsFireAtADeadTargetButShootsALivingOne) {
     BattleWorld b;
     ObjectRef target = b.enemyAt(20.f, "dead");
-    setFront(b, target);
+    b.setFront(target);
     BotFriend& bot = addHunter(b, 50.f, 0.2f);
     b.run(2.f);
     EXPECT_TRUE(b.copiesOf("shot").empty());
@@ -125,7 +117,7 @@ TEST(Hunter, HoldsFireAtADeadTargetButShootsALivingOne) {
 
 TEST(Hunter, ShotDamageIsNeverNegative) {
     BattleWorld b;
-    setFront(b, b.enemyAt(20.f));
+    b.setFront(b.enemyAt(20.f));
     BotFriend& bot = addHunter(b, 50.f, 0.f);
     bot.dmg = -30.f;
     b.run(0.1f);
@@ -140,7 +132,7 @@ TEST(Hunter, ShotDamageIsNeverNegative) {
 
 TEST(Hunter, JumpsAndLandsBackOnTheGround) {
     BattleWorld b;
-    setFront(b, b.enemyAt(20.f));
+    b.setFront(b.enemyAt(20.f));
     BotFriend& bot = addHunter(b, 50.f);
     auto& body = *bot.object().getComponent<RigidBody>();
     // Without a physics stepper the hunter only moves by code; fly it by hand.

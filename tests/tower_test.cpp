@@ -4,7 +4,6 @@
 #include "allies_fixture.h"
 #include "battle/allies/on_cannon_ball.h"
 #include "battle/allies/shot.h"
-#include "battle/allies/system_game.h"
 #include "battle/allies/tower_archer.h"
 
 using namespace engine;
@@ -13,13 +12,6 @@ using allies_test::BattleWorld;
 using allies_test::wrapDegrees;
 
 namespace {
-
-void setFront(BattleWorld& b, ObjectRef enemy) {
-    ObjectRef hub = b.w.find("_GameSystem");
-    if (!hub) hub = b.w.create("_GameSystem");
-    if (!hub.getComponent<SystemGame>()) hub.addComponent<SystemGame>();
-    hub.getComponent<SystemGame>()->FirstGo = enemy;
-}
 
 TowerArcher& addTower(BattleWorld& b, float x, bool cannon, float dmg = 50.f) {
     ObjectRef t = b.w.create(cannon ? "cannon" : "guard");
@@ -53,7 +45,7 @@ TEST(Tower, FiresOnItsRhythmWithOrWithoutATargetAndAtDeadOnes) {
     for (Case c : {Case{"no target", false, ""}, Case{"a dead target", true, "dead"}, Case{"a living target", true, "enemy"}}) {
         BattleWorld b;
         const float ex = c.hasTarget ? -20.f : allies::kNoTargetX;
-        setFront(b, c.hasTarget ? b.enemyAt(ex, c.name) : ObjectRef());
+        b.setFront(c.hasTarget ? b.enemyAt(ex, c.name) : ObjectRef());
         TowerArcher& tower = addTower(b, 40.f, true);
         b.run(0.95f);
         EXPECT_TRUE(b.copiesOf("shot").empty()) << c.what;
@@ -88,7 +80,7 @@ TEST(Tower, FiresOnItsRhythmWithOrWithoutATargetAndAtDeadOnes) {
 
 TEST(Tower, GuardArrowsCarryPowerScaledDamage) {
     BattleWorld b;
-    setFront(b, b.enemyAt(0.f));
+    b.setFront(b.enemyAt(0.f));
     addTower(b, 40.f, false, 80.f).AtkSpeed = 0.f;
     b.run(0.5f);
     auto shots = b.copiesOf("shot");
