@@ -212,6 +212,7 @@ TEST(RenderPrep, ScreenLayersDrawInPixelsOverTheWorldInTheirOrder) {
     rect.size = {100, 40};
     rect.anchor = {1, 1};
     rect.anchoredPosition = {-60, -30};
+    rect.layout();
     s.sprite("menuItem", {0, 0, 0}, 0, menu).size = {10, 10};
     s.build();
     ASSERT_EQ(s.list.passes.size(), 3u);

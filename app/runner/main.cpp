@@ -6,6 +6,9 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/headless/headless_app.h"
+#ifdef ARROWSTAND_HAS_DESKTOP
+#include "engine/platform/desktop/desktop_app.h"
+#endif
 #include "scene/scene_names.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +28,11 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "data directory (default: $ARROWSTAND_DATA_DIR or the user's)");
     cli.add_flag("--memory-store", memory, "keep the store in memory only");
     cli.add_option("--input", script, "input script file");
+    std::string screenshot;
+    int width = 1280, height = 720;
+    cli.add_option("--screenshot", screenshot, "after the last frame, draw it offscreen into this PNG file");
+    cli.add_option("--width", width, "screen width in pixels")->check(CLI::Range(16, 8192));
+    cli.add_option("--height", height, "screen height in pixels")->check(CLI::Range(16, 8192));
     cli.add_flag("--verbose", verbose, "print the engine's info lines");
     CLI11_PARSE(cli, argc, argv);
 
@@ -34,6 +42,13 @@ int main(int argc, char** argv) {
     options.memoryStore = memory;
     options.seed = seed;
     engine::HeadlessApp app(options);
+    app.world().input().setScreenSize({float(width), float(height)});
+#ifndef ARROWSTAND_HAS_DESKTOP
+    if (!screenshot.empty()) {
+        std::fprintf(stderr, "error: this runner was built without SDL2 and GLESv2 and cannot draw screenshots\n");
+        return 3;
+    }
+#endif
 
     if (!script.empty()) {
         std::ifstream in(script);
@@ -66,6 +81,16 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+#ifdef ARROWSTAND_HAS_DESKTOP
+    if (!screenshot.empty()) {
+        std::string err;
+        if (!engine::takeScreenshot(app.world(), screenshot, err)) {
+            std::fprintf(stderr, "error: screenshot: %s\n", err.c_str());
+            return 1;
+        }
+        std::printf("screenshot: %s\n", screenshot.c_str());
+    }
+#endif
     app.shutdown();
     std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(n), app.world().scaledTime());
     return 0;

@@ -178,7 +178,9 @@ void RenderPrep::build(World& world, DrawList& out) {
     out.clear();
     items_.clear();
     scratch_.clear();
+    // Rectangles lay themselves out when created; after that, a new screen size moves them.
     Vec2 screen = world.screenSize();
+    if (laidOutFor_.x < 0) laidOutFor_ = screen;
     if (!(screen == laidOutFor_)) {
         relayout(world);
         laidOutFor_ = screen;

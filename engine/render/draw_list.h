@@ -73,7 +73,8 @@ public:
     RenderPrep(const SpriteAtlas& atlas, const Font& font) : atlas_(atlas), font_(font) {}
 
     // Uses the world's screen size (World::screenSize), the one the cameras' pointer rays use.
-    // When the screen size changed since the last build, every UiRect is laid out again.
+    // When the screen size changed since the last build, every UiRect is laid out again (a
+    // rectangle lays itself out when it is created).
     void build(World& world, DrawList& out);
 
 private:

@@ -1,0 +1,285 @@
+#include "engine/platform/desktop/desktop_app.h"
+
+#include <SDL2/SDL.h>
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/platform/gl/gl_renderer.h"
+#include "engine/render/font.h"
+#include "engine/render/sprite_atlas.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+// ------------------------------------------------------------------ the view
+
+struct GameView::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    SpriteAtlas atlas;
+    Font font;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<RenderPrep> prep;
+    DrawList list;
+
+    ~Impl() {
+        renderer.reset();  // its GL objects go while the context is still current
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        // The video system (and its GL library) stays up until the process ends: unloading
+        // Mesa's driver leaves allocations behind that the leak checker would blame on us.
+    }
+};
+
+GameView::GameView() : impl_(std::make_unique<Impl>()) {}
+GameView::~GameView() = default;
+
+bool GameView::open(const Options& o, std::string& error) {
+    Impl& m = *impl_;
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    m.sdlStarted = true;
+    static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (!o.offscreen) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!m.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context) {
+        error = std::string("cannot create an OpenGL ES 2 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m.window, m.context);
+    m.renderer = std::make_unique<GlRenderer>();
+    if (!m.renderer->init(error)) return false;
+    m.atlas.load(o.assets);
+    m.font.load(o.assets);
+    m.renderer->setTexture(Texture::Atlas, m.atlas.image());
+    m.renderer->setTexture(Texture::Font, m.font.image());
+    m.prep = std::make_unique<RenderPrep>(m.atlas, m.font);
+    return true;
+}
+
+Vec2 GameView::drawableSize() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {float(w), float(h)};
+}
+
+void GameView::draw(World& world) {
+    Impl& m = *impl_;
+    if (!m.prep) return;
+    m.prep->build(world, m.list);
+    Vec2 s = drawableSize();
+    m.renderer->draw(m.list, int(s.x), int(s.y));
+}
+
+void GameView::present() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+Image GameView::readPixels() const {
+    Vec2 s = drawableSize();
+    Image im;
+    im.width = int(s.x);
+    im.height = int(s.y);
+    std::vector<uint8_t> rows(size_t(im.width) * size_t(im.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, im.width, im.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's first row is the bottom one.
+    im.rgba.resize(rows.size());
+    size_t stride = size_t(im.width) * 4;
+    for (int y = 0; y < im.height; ++y)
+        std::memcpy(&im.rgba[size_t(y) * stride], &rows[size_t(im.height - 1 - y) * stride], stride);
+    return im;
+}
+
+void GameView::toggleFullscreen() {
+    if (!impl_->window) return;
+    SDL_SetWindowFullscreen(impl_->window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool GameView::fullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+size_t GameView::drawCalls() const { return impl_->renderer ? impl_->renderer->drawCalls() : 0; }
+const DrawList& GameView::lastDrawList() const { return impl_->list; }
+void* GameView::nativeWindow() const { return impl_->window; }
+
+bool writePng(const Image& image, const std::filesystem::path& file, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        error = "there is no picture to write";
+        return false;
+    }
+    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error) {
+    GameView view;
+    GameView::Options o;
+    Vec2 s = world.screenSize();
+    o.width = int(s.x);
+    o.height = int(s.y);
+    o.offscreen = true;
+    if (!view.open(o, error)) return false;
+    view.draw(world);
+    Image im = view.readPixels();
+    // The screen is opaque whatever the clear colour's alpha.
+    for (size_t i = 3; i < im.rgba.size(); i += 4) im.rgba[i] = 255;
+    return writePng(im, file, error);
+}
+
+// ------------------------------------------------------------------ the app
+
+namespace {
+
+// Mouse, touch and keys into the engine's input, until the full desktop input handles them.
+Key keyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_a: return Key::A;
+        case SDLK_d: return Key::D;
+        case SDLK_w: return Key::W;
+        case SDLK_s: return Key::S;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_RETURN: return Key::Enter;
+        case SDLK_p: return Key::P;
+        case SDLK_m: return Key::M;
+        case SDLK_z: return Key::Z;
+        case SDLK_F11: return Key::F11;
+        default: return Key::Unknown;
+    }
+}
+
+void basicInput(const SDL_Event& e, Input& in, Vec2 screen) {
+    constexpr int64_t kMouse = 0;
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in.touchDown(kMouse, {float(e.button.x), screen.y - float(e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                in.touchMove(kMouse, {float(e.motion.x), screen.y - float(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in.touchUp(kMouse, {float(e.button.x), screen.y - float(e.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 p{e.tfinger.x * screen.x, (1.f - e.tfinger.y) * screen.y};
+            int64_t id = 1 + int64_t(e.tfinger.fingerId & 0x7FFFFFFF);
+            if (e.type == SDL_FINGERDOWN) in.touchDown(id, p);
+            else if (e.type == SDL_FINGERMOTION) in.touchMove(id, p);
+            else in.touchUp(id, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                if (Key k = keyOf(e.key.keysym.sym); k != Key::Unknown) in.keyDown(k);
+            break;
+        case SDL_KEYUP:
+            if (Key k = keyOf(e.key.keysym.sym); k != Key::Unknown) in.keyUp(k);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(options_.app) {}
+
+DesktopApp::~DesktopApp() { core_.shutdown(); }
+
+int DesktopApp::run() {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    GameView::Options vo;
+    vo.width = options_.width;
+    vo.height = options_.height;
+    vo.fullscreen = options_.fullscreen;
+    vo.assets = options_.app.assets;
+    std::string error;
+    if (!view_.open(vo, error)) {
+        logError(error);
+        return 1;
+    }
+    bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    World& world = core_.world();
+    world.input().setScreenSize(view_.drawableSize());
+    if (!core_.start(options_.scene)) return 1;
+
+    auto last = Clock::now();
+    bool running = true;
+    int64_t frames = 0;
+    while (running && (options_.maxFrames < 0 || frames < options_.maxFrames)) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                world.input().setScreenSize(view_.drawableSize());
+            else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                view_.toggleFullscreen();
+            basicInput(e, world.input(), world.screenSize());
+        }
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        core_.step(frames == 0 ? 1.f / 60.f : dt);
+        view_.draw(world);
+        view_.present();
+        if (frames++ == 0) {
+            startupSeconds_ = std::chrono::duration<double>(Clock::now() - started).count();
+            logInfo("first frame after " + std::to_string(int(startupSeconds_ * 1000)) + " ms");
+        }
+        if (!vsync) {
+            // Without a synchronised swap, hold about 60 frames a second.
+            auto spent = Clock::now() - now;
+            auto frame = std::chrono::microseconds(16666);
+            if (spent < frame) SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
+        }
+    }
+    core_.shutdown();
+    return 0;
+}
+
+}  // namespace engine
