@@ -21,7 +21,8 @@ const char* kFigure = R"({
       { "target": "Body", "sprites": ["t/walk_1", "t/walk_2"], "fps": 4 },
       { "target": ".", "position": [[0, 0, 0], [0.25, 0, 1], [0.5, 0, 0]] },
       { "target": "Body/Leg", "rotation": [[0, 0], [0.5, 90]] } ] },
-    "Hit": { "loop": false, "length": 0.3, "tracks": [ { "target": "Body", "scale": [[0, 1, 1], [0.3, 2, 0.5]] } ] },
+    "Hit": { "loop": false, "length": 0.3, "tracks": [
+      { "target": "Body", "scale": [[0, 1, 1], [0.3, 2, 0.5]], "rotation": [[0, 0], [0.3, 30]] } ] },
     "Dead": { "loop": false, "length": 1, "tracks": [
       { "target": ".", "rotation": [[0, 0], [1, -90]] },
       { "target": "Body", "alpha": [[0, 1], [1, 0.5]] } ] }
@@ -123,6 +124,7 @@ TEST(Animator, HitFlinchRestartsOnEveryHitAndKeepsTheMirror) {
     f.run(0.15f);
     EXPECT_NEAR(f.body.localScale().x, -1.5f, 1e-4) << "the flinch keeps the figure mirrored";
     EXPECT_NEAR(f.body.localScale().y, 0.75f, 1e-4);
+    EXPECT_NEAR(f.angleZ(f.body), 15.f, 0.1) << "one track may move several properties";
     f.anim->setTrigger("GetHit1");
     f.w.frame(0.05f);
     EXPECT_EQ(f.anim->state, "Hit");
@@ -132,6 +134,7 @@ TEST(Animator, HitFlinchRestartsOnEveryHitAndKeepsTheMirror) {
     EXPECT_EQ(f.anim->state, "Idle");
     EXPECT_FLOAT_EQ(f.body.localScale().x, 1.f);
     EXPECT_FLOAT_EQ(f.body.localScale().y, 1.f);
+    EXPECT_NEAR(f.angleZ(f.body), 0.f, 1e-3);
 }
 
 TEST(Animator, DeathFallsAndStaysDown) {
@@ -173,7 +176,7 @@ TEST(Animator, BadControllerFilesNameTheFaultAndLoadNothing) {
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "B"}]})", "transitions[0].to"},
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "A", "when": ["Run"]}]})", "\"Run\" is not a parameter"},
         {R"({"parameters": {"T": "trigger"}, "states": {"A": {}}, "transitions": [{"from": "*", "to": "A", "when": ["!T"]}]})", "cannot be negated"},
-        {R"({"states": {"A": {"tracks": [{"position": [[0, 1, 1]], "rotation": [[0, 1]]}]}}})", "states.A.tracks[0]"},
+        {R"({"states": {"A": {"tracks": [{"target": "Body"}]}}})", "states.A.tracks[0]: a track needs"},
         {R"({"states": {"A": {"tracks": [{"rotation": [[0.5, 1], [0.2, 3]]}]}}})", "rotation[1]"},
         {R"({"states": {"A": {"tracks": [{"scale": [[0, 1]]}]}}})", "scale[0]"},
         {R"({"states": {"A": {"lenght": 1}}})", "unknown key \"lenght\""},

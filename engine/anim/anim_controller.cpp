@@ -44,18 +44,20 @@ void checkKeys(const json& obj, std::initializer_list<const char*> allowed, cons
     }
 }
 
-AnimTrack readTrack(const json& t, const std::string& where) {
+// One track in the file may animate several properties of its target; each becomes a track.
+std::vector<AnimTrack> readTrack(const json& t, const std::string& where) {
     if (!t.is_object()) throw FormatError(where + ": expected an object");
     checkKeys(t, {"target", "sprites", "fps", "position", "rotation", "scale", "alpha"}, where);
-    AnimTrack tr;
+    std::string target;
     if (auto it = t.find("target"); it != t.end()) {
         if (!it->is_string()) throw FormatError(where + ".target: expected a text");
-        tr.target = it->get<std::string>();
-        if (tr.target == ".") tr.target.clear();
+        target = it->get<std::string>();
+        if (target == ".") target.clear();
     }
-    int kinds = 0;
+    std::vector<AnimTrack> out;
     if (auto it = t.find("sprites"); it != t.end()) {
-        ++kinds;
+        AnimTrack tr;
+        tr.target = target;
         tr.kind = AnimTrack::Sprites;
         if (!it->is_array() || it->empty()) throw FormatError(where + ".sprites: expected a list of sprite names");
         for (const json& s : *it) {
@@ -64,6 +66,9 @@ AnimTrack readTrack(const json& t, const std::string& where) {
         }
         if (auto f = t.find("fps"); f != t.end()) tr.fps = number(*f, where + ".fps");
         if (!(tr.fps > 0.f)) throw FormatError(where + ".fps: must be above 0");
+        out.push_back(std::move(tr));
+    } else if (t.contains("fps")) {
+        throw FormatError(where + ".fps: only for sprites");
     }
     struct KeyKind {
         const char* key;
@@ -74,7 +79,8 @@ AnimTrack readTrack(const json& t, const std::string& where) {
                               KeyKind{"scale", AnimTrack::Scale, 2}, KeyKind{"alpha", AnimTrack::Alpha, 1}}) {
         auto it = t.find(kk.key);
         if (it == t.end()) continue;
-        ++kinds;
+        AnimTrack tr;
+        tr.target = target;
         tr.kind = kk.kind;
         std::string w = where + "." + kk.key;
         if (!it->is_array() || it->empty()) throw FormatError(w + ": expected a list of keys");
@@ -90,9 +96,10 @@ AnimTrack readTrack(const json& t, const std::string& where) {
             last = key[0];
             tr.keys.push_back(key);
         }
+        out.push_back(std::move(tr));
     }
-    if (kinds != 1) throw FormatError(where + ": a track has exactly one of sprites, position, rotation, scale, alpha");
-    return tr;
+    if (out.empty()) throw FormatError(where + ": a track needs sprites, position, rotation, scale or alpha");
+    return out;
 }
 
 std::shared_ptr<AnimController> read(const json& doc, const std::string& name) {
@@ -126,7 +133,8 @@ std::shared_ptr<AnimController> read(const json& doc, const std::string& name) {
         if (auto it = v.find("tracks"); it != v.end()) {
             if (!it->is_array()) throw FormatError(where + ".tracks: expected a list");
             for (size_t i = 0; i < it->size(); ++i)
-                st.tracks.push_back(readTrack((*it)[i], where + ".tracks[" + std::to_string(i) + "]"));
+                for (AnimTrack& tr : readTrack((*it)[i], where + ".tracks[" + std::to_string(i) + "]"))
+                    st.tracks.push_back(std::move(tr));
         }
         if (auto it = v.find("length"); it != v.end()) {
             st.length = number(*it, where + ".length");
