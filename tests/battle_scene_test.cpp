@@ -1,0 +1,111 @@
+// The real "Battle" scene: every object the battle looks up is there, the HUD can be reached at
+// every window shape, and a scripted battle shoots, spawns and counts levels.
+#include <gtest/gtest.h>
+
+#include "battle/hero/button_tap.h"
+#include "battle/hero/camera_movement.h"
+#include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/headless/headless_app.h"
+#include "engine/render/render_components.h"
+
+using namespace engine;
+
+namespace {
+
+struct Battle {
+    HeadlessApp app{[] {
+        AppOptions o;
+        o.memoryStore = true;
+        return o;
+    }()};
+    explicit Battle(Vec2 screen = {1280, 720}) {
+        app.world().input().setScreenSize(screen);
+        EXPECT_TRUE(app.start("Battle"));
+        app.step(1.f / 60);
+    }
+    World& w() { return app.world(); }
+    Vec2 screenOf(ObjectRef o) {
+        Vec3 s = w().mainCamera().getComponent<Camera>()->worldToScreenPoint(o.position());
+        return {s.x, s.y};
+    }
+};
+
+}  // namespace
+
+TEST(BattleScene, HoldsEveryObjectTheBattleLooksUp) {
+    Battle b;
+    std::vector<std::string> names = {"Hero", "_GameSystem", "MainGameRespawn", "Enemys", "Ability", "t_ability_cd",
+                                      "GUI_Buttons", "t_gold", "t_levelcurrent", "t_cam", "death_bg", "text_afterdead",
+                                      "Revive", "Reward", "DmgText", "JoystickLeft", "JoystickRight", "JoystickBase2",
+                                      "Stick2", "arrow_fly", "arrow_hit", "enemy_death", "explosing", "cannon_shot",
+                                      "b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon",
+                                      "b_camera", "b_revive"};
+    for (int i = 1; i <= 10; ++i) names.push_back("Arrow" + std::to_string(i));
+    for (const auto& n : names) EXPECT_TRUE(b.w().find(n)) << n;
+    for (const char* n : {"b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon", "b_camera", "b_revive"}) {
+        ObjectRef o = b.w().find(n);
+        ASSERT_TRUE(o) << n;
+        EXPECT_EQ(o.tag(), "Button") << n;
+        EXPECT_NE(o.getComponent<BoxCollider>(), nullptr) << n;
+    }
+    EXPECT_EQ(b.w().find("explosing").getComponent<AudioSource>()->clip, "explosion");
+    EXPECT_EQ(b.w().find("_GameSystem").getComponent<AudioSource>()->clip, "click");
+    auto* cam = b.w().mainCamera().getComponent<CameraMovement>();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->followed(), b.w().find("Hero"));
+    EXPECT_TRUE(cam->newhero);
+    EXPECT_FALSE(cam->newhero.activeSelf());
+    EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 1");
+    EXPECT_EQ(b.w().find("t_gold").getComponent<Text>()->text, "150");
+    EXPECT_EQ(b.w().find("t_cam").getComponent<Text>()->text, "X2");
+    EXPECT_EQ(b.w().store().get("record"), 1);
+}
+
+TEST(BattleScene, HudIsOnScreenAndReachableAtEveryWindowShape) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}}) {
+        Battle b(screen);
+        auto reachable = [&](ObjectRef button, bool leftSide) {
+            ASSERT_TRUE(button);
+            Vec2 p = b.screenOf(button);
+            EXPECT_TRUE(p.x > 0 && p.x < screen.x && p.y > 0 && p.y < screen.y) << button.name() << " off screen";
+            // Buttons used during play sit on the walking side, so a tap there arms no jump.
+            if (leftSide) {
+                EXPECT_LT(p.x, 0.4f * screen.x) << button.name();
+            }
+            EXPECT_EQ(buttonTap::hitButton(b.w(), p), button) << button.name() << " at " << screen.x;
+        };
+        ObjectRef gui = b.w().find("GUI_Buttons");
+        for (const char* n : {"b_ability", "b_pause", "b_hunter", "b_guard", "b_cannon", "b_camera"})
+            reachable(gui.findChild(n), true);
+        for (int zoom = 0; zoom < 3; ++zoom) {
+            b.w().mainCamera().broadcast("SetZoom");
+            b.app.step(1.f / 60);
+            reachable(gui.findChild("b_pause"), true);
+        }
+        b.w().find("_GameSystem").broadcast("ButtonPress", gui.findChild("b_pause"));
+        b.app.step(1.f / 60);
+        reachable(gui.findChild("b_play"), true);
+        reachable(gui.findChild("b_menu"), true);
+        EXPECT_FALSE(b.screenOf(gui.findChild("b_pause")).x < screen.x);  // parked out of view
+
+        ObjectRef death = b.w().find("death_bg");
+        Vec3 p = death.localPosition();
+        death.setLocalPosition({0, p.y, p.z});
+        b.app.step(1.f / 60);
+        reachable(death.findChild("b_revive"), false);
+        reachable(death.findChild("b_menu"), false);
+    }
+}
+
+TEST(BattleScene, ScriptedAimingShootsAndLevelsFollowTheTable) {
+    Battle b;
+    b.w().input().setAxis("Horizontal2", -0.8f);
+    b.w().input().setAxis("Vertical2", -0.3f);
+    for (int i = 0; i < 60 * 23; ++i) b.app.step(1.f / 60);
+    auto* fly = b.w().find("arrow_fly").getComponent<AudioSource>();
+    EXPECT_GE(fly->playCount(), 20u);
+    EXPECT_GE(b.w().find("Enemys").childCount(), 7);
+    EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 2");
+    EXPECT_EQ(b.w().store().get("record"), 2);
+}
