@@ -81,6 +81,26 @@ TEST(EnemyTemplates, HaveTheShapeTheEnemyCodeExpects) {
         }
         for (const char* z : {"face", "head", "Target3", "body", "legs"}) EXPECT_TRUE(zones.count(z)) << z;
 
+        // The hit boxes do not overlap, so one arrow never touches two zones at once and its zone
+        // never depends on the order of contacts within a frame.
+        struct Box { std::string name; Vec3 lo, hi; };
+        std::vector<Box> boxes;
+        for (ObjectRef o : all) {
+            const BoxCollider* b = o.getComponent<BoxCollider>();
+            if (!b) continue;
+            const Vec3 s = o.lossyScale();
+            const Vec3 c = o.transformPoint(b->center);
+            const Vec3 half = mul(b->size, s) * 0.5f;
+            boxes.push_back({o.name(), c - half, c + half});
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box &a = boxes[i], &b = boxes[j];
+                const bool overlap = a.lo.x < b.hi.x - 1e-4f && b.lo.x < a.hi.x - 1e-4f && a.lo.y < b.hi.y - 1e-4f &&
+                                     b.lo.y < a.hi.y - 1e-4f;
+                EXPECT_FALSE(overlap) << a.name << " and " << b.name;
+            }
+
         const EnemySprite* outfit = root.getComponent<EnemySprite>();
         ASSERT_NE(outfit, nullptr);
         for (ObjectRef part : {outfit->hat, outfit->head, outfit->body, outfit->weapon, outfit->hand1, outfit->hand2,

@@ -641,7 +641,10 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
               dump(shield))
 
     tint = [1, 1, 1, 0.8] if ghost else None
-    # Local positions in scene units; y up from the ground, the figure facing +x.
+    # Local positions in scene units; y up from the ground, the figure facing +x. The hit boxes
+    # tile the figure without overlapping, so the zone an arrow hits never depends on which of two
+    # contacts in one frame comes first: the face takes the front of the head, the throat
+    # ("Target3") the top of the torso.
     head_y, body_y = 1.92, 1.08
     parts = [
         {"id": "foot2", "name": "foot2", "position": [-0.14, 0.62, 0],
@@ -649,24 +652,24 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
         {"id": "hand2", "name": "hand2", "position": [-0.36, 1.12, 0],
          "components": [sprite_renderer(name("hand", 0), 2, None, tint)]},
         {"id": "body", "name": "body", "tag": "Enemy", "position": [0, body_y, 0],
-         "components": [sprite_renderer(name("body", 0), 3, None, tint)] + hit(([0.8, 1.1], [0, 0])),
+         "components": [sprite_renderer(name("body", 0), 3, None, tint)] + hit(([0.8, 0.85], [0, -0.125])),
          "children": [
              {"name": "Target3", "tag": "Enemy", "position": [0.14, 0.46, 0],
-              "components": hit(([0.3, 0.22], [0, 0]))}]},
+              "components": hit(([0.38, 0.18], [0, -0.07]))}]},
         {"id": "foot1", "name": "foot1", "position": [0.14, 0.62, 0],
          "components": [sprite_renderer(name("foot", 0), 4, [0.5, 1.0], tint)]},
         {"id": "head", "name": "head", "tag": "Enemy", "position": [0.04, head_y, 0],
-         "components": [sprite_renderer(name("head", 0), 5, None, tint)] + hit(([0.72, 0.72], [0, 0])),
+         "components": [sprite_renderer(name("head", 0), 5, None, tint)] + hit(([0.48, 0.72], [-0.12, 0])),
          "children": [
              {"id": "hat", "name": "hat", "position": [-0.02, 0.42, 0],
               "components": [sprite_renderer(name("hat", 0), 6, None, tint)]},
              {"name": "face", "tag": "Enemy", "position": [0.22, -0.04, 0],
-              "components": hit(([0.3, 0.5], [0, 0]))}]},
+              "components": hit(([0.36, 0.56], [0.08, 0.02]))}]},
         {"id": "weapon", "name": "weapon", "position": [0.44, 1.1, 0], "rotation": [0, 0, -12],
          "components": [sprite_renderer(name("weapon", 0), 7, [0.5, 0.31])]},
         {"id": "hand1", "name": "hand1", "position": [0.44, 1.06, 0],
          "components": [sprite_renderer(name("hand", 0), 8, None, tint)]},
-        {"name": "legs", "tag": "Enemy", "position": [0, 0.32, 0], "components": hit(([0.6, 0.62], [0, 0]))},
+        {"name": "legs", "tag": "Enemy", "position": [0, 0.32, 0], "components": hit(([0.6, 0.52], [0, -0.05]))},
     ]
 
     def layered(o):
