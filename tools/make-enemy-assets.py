@@ -106,18 +106,18 @@ KINDS = {
 # Index in the level table, root scale, template values (see assets/prefabs/enemies/README.md).
 TEMPLATES = [
     # kind, scale, hp, speed, gold, lord
-    ("human", 1.0, 30, 4.0, 5, False),
-    ("human2", 1.0, 45, 4.3, 6, False),
-    ("human3", 1.05, 60, 4.5, 8, False),
-    ("lizard", 1.0, 75, 5.5, 9, False),
-    ("zombie", 1.0, 130, 3.0, 11, False),
-    ("skelet", 1.0, 110, 5.0, 12, False),
-    ("demon", 1.05, 170, 5.3, 15, False),
-    ("epic_demon", 1.3, 240, 4.6, 22, False),
-    ("elder", 1.0, 210, 5.0, 18, False),
-    ("ghost", 1.0, 200, 6.2, 20, False),
-    ("death", 1.1, 280, 5.8, 25, False),
-    ("lord", 1.25, 1400, 2.6, 150, True),
+    ("human", 1.0, 30, 7.0, 5, False),
+    ("human2", 1.0, 45, 7.4, 6, False),
+    ("human3", 1.05, 60, 7.6, 8, False),
+    ("lizard", 1.0, 75, 9.0, 9, False),
+    ("zombie", 1.0, 130, 5.0, 11, False),
+    ("skelet", 1.0, 110, 8.5, 12, False),
+    ("demon", 1.05, 170, 9.0, 15, False),
+    ("epic_demon", 1.3, 240, 7.5, 22, False),
+    ("elder", 1.0, 210, 8.0, 18, False),
+    ("ghost", 1.0, 200, 10.5, 20, False),
+    ("death", 1.1, 280, 9.5, 25, False),
+    ("lord", 1.25, 1400, 4.5, 150, True),
 ]
 
 
@@ -706,7 +706,7 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
 
 
 def make_controller():
-    walk = 0.6
+    walk = 0.4
     q = walk / 4
     ctrl = {
         "// ": "Every enemy kind: walk cycle, a flinch on GetHit1, a fall on Death/DeathTr that stays down.",
@@ -714,8 +714,8 @@ def make_controller():
         "entry": "Walk",
         "states": {
             "Walk": {"loop": True, "length": walk, "tracks": [
-                {"target": "foot1", "rotation": [[0, 24], [2 * q, -24], [walk, 24]]},
-                {"target": "foot2", "rotation": [[0, -24], [2 * q, 24], [walk, -24]]},
+                {"target": "foot1", "rotation": [[0, 32], [2 * q, -32], [walk, 32]]},
+                {"target": "foot2", "rotation": [[0, -32], [2 * q, 32], [walk, -32]]},
                 {"target": "body", "position": [[0, 0, 0], [q, 0, 0.05], [2 * q, 0, 0], [3 * q, 0, 0.05], [walk, 0, 0]]},
                 {"target": "head", "position": [[0, 0, 0], [q, 0, 0.06], [2 * q, 0, 0], [3 * q, 0, 0.06], [walk, 0, 0]]},
                 {"target": "hand1", "position": [[0, -0.08, 0], [2 * q, 0.08, 0.03], [walk, -0.08, 0]]},
