@@ -1,5 +1,6 @@
 #include "menu/on_text_layer.h"
 
+#include "engine/core/world.h"
 #include "engine/render/render_components.h"
 
 ENGINE_COMPONENT(OnTextLayer)
