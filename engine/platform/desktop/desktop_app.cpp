@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/input/device_language.h"
+#include "engine/platform/desktop/desktop_audio.h"
+#include "engine/platform/desktop/desktop_input.h"
 #include "engine/platform/gl/gl_renderer.h"
 #include "engine/render/font.h"
 #include "engine/render/sprite_atlas.h"
@@ -164,68 +167,6 @@ bool takeScreenshot(World& world, const std::filesystem::path& file, std::string
 
 // ------------------------------------------------------------------ the app
 
-namespace {
-
-// Mouse, touch and keys into the engine's input, until the full desktop input handles them.
-Key keyOf(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Enter;
-        case SDLK_p: return Key::P;
-        case SDLK_m: return Key::M;
-        case SDLK_z: return Key::Z;
-        case SDLK_F11: return Key::F11;
-        default: return Key::Unknown;
-    }
-}
-
-void basicInput(const SDL_Event& e, Input& in, Vec2 screen) {
-    constexpr int64_t kMouse = 0;
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                in.touchDown(kMouse, {float(e.button.x), screen.y - float(e.button.y)});
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                in.touchMove(kMouse, {float(e.motion.x), screen.y - float(e.motion.y)});
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                in.touchUp(kMouse, {float(e.button.x), screen.y - float(e.button.y)});
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            Vec2 p{e.tfinger.x * screen.x, (1.f - e.tfinger.y) * screen.y};
-            int64_t id = 1 + int64_t(e.tfinger.fingerId & 0x7FFFFFFF);
-            if (e.type == SDL_FINGERDOWN) in.touchDown(id, p);
-            else if (e.type == SDL_FINGERMOTION) in.touchMove(id, p);
-            else in.touchUp(id, p);
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (!e.key.repeat)
-                if (Key k = keyOf(e.key.keysym.sym); k != Key::Unknown) in.keyDown(k);
-            break;
-        case SDL_KEYUP:
-            if (Key k = keyOf(e.key.keysym.sym); k != Key::Unknown) in.keyUp(k);
-            break;
-        default: break;
-    }
-}
-
-}  // namespace
-
 DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(options_.app) {}
 
 DesktopApp::~DesktopApp() { core_.shutdown(); }
@@ -246,6 +187,18 @@ int DesktopApp::run() {
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     World& world = core_.world();
     world.input().setScreenSize(view_.drawableSize());
+    world.setSystemLanguage(systemLanguageFromEnvironment());
+    std::string audioNote;
+    std::unique_ptr<AudioDevice> audio = makeDesktopAudio(options_.app.assets, &audioNote);
+    if (!isRealAudio(*audio)) logInfo("no sound: " + audioNote);
+    world.setAudio(audio.get());
+    struct AudioOff {  // the device goes with this function; the world outlives it
+        World& w;
+        ~AudioOff() { w.setAudio(nullptr); }
+    } audioOff{world};
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) logInfo(std::string("no game controllers: ") + SDL_GetError());
+    DesktopInput input(world.input());
+    input.openControllers();
     if (!core_.start(options_.scene)) return 1;
 
     auto last = Clock::now();
@@ -259,8 +212,11 @@ int DesktopApp::run() {
                 world.input().setScreenSize(view_.drawableSize());
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
                 view_.toggleFullscreen();
-            basicInput(e, world.input(), world.screenSize());
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(static_cast<SDL_Window*>(view_.nativeWindow()), &ww, &wh);
+            input.handle(e, {float(ww), float(wh)}, world.screenSize());
         }
+        input.endEvents();
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

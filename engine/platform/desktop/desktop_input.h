@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <map>
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include "engine/core/math.h"
 #include "engine/input/input.h"
