@@ -634,7 +634,9 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
         write(os.path.join(folder, f"hand_{i + 1}.svg"), hand_svg(k["hand"], pick(k["skin"], i), i))
         write(os.path.join(folder, f"foot_{i + 1}.svg"), foot_svg(pick(k["foot"], i), pick(k["legs"], i), i, ghost))
         write(os.path.join(folder, f"shield_{i + 1}.svg"), shield_svg(k["shields"], i, k["trim"], pick(k["cloth"], i)))
-        shield = {"object": {"name": f"Shield{i + 1}", "layer": 10,
+        # A shield copy keeps its own world scale when it takes the weapon's place, so it is drawn
+        # at the size of the figure that carries it.
+        shield = {"object": {"name": f"Shield{i + 1}", "layer": 10, "scale": [scale, scale, scale],
                              "components": [sprite_renderer(name("shield", i), 9, [0.5, 0.4],
                                                             [1, 1, 1, 0.85] if ghost else None)]}}
         write(os.path.join(PREFABS, "shields", f"{kind}_{i + 1}.json"),
