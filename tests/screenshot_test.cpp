@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/image.h"
 #include "engine/render/render_components.h"
+#include "engine/store/file_store.h"
 
 using namespace engine;
 
@@ -57,7 +59,7 @@ const Rgb kSky{115, 173, 235}, kGreen{47, 191, 79}, kRed{217, 52, 43}, kOrange{2
 }  // namespace
 
 TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
-    std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "arrowstand_test_scene.png";
+    std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / ("arrowstand_test_scene_" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(file);
     std::string cmd = std::string("\"") + ARROWSTAND_RUNNER + "\" --scene TestScene --memory-store --frames " +
                       std::to_string(kFrames) + " --screenshot \"" + file.string() + "\" > /dev/null";
@@ -69,6 +71,7 @@ TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
     ASSERT_TRUE(image) << error;
     ASSERT_EQ(image->width, 1280);
     ASSERT_EQ(image->height, 720);
+    std::filesystem::remove(file);
     Picture pic(std::move(*image));
 
     // The same scene and frames in this process tell where things are.
@@ -121,4 +124,20 @@ TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
     EXPECT_TRUE(looksLike(inside, {43, 61, 93}, 12));
     EXPECT_GT(pic.count(w.find("PanelText").position(), 120, 18, kWhite, 40), 150);
     EXPECT_GT(pic.count(w.find("CornerLabel").position() + Vec3{90, 0, 0}, 100, 15, {26, 26, 26}, 40), 150);
+}
+
+// The desktop game itself, offscreen: it starts the boot scene, runs its frames in real time and
+// leaves the store written when it ends.
+TEST(DesktopGame, RunsFramesAndKeepsTheStore) {
+    std::filesystem::path game = std::filesystem::path(ARROWSTAND_RUNNER).parent_path() / "arrowstand";
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "the desktop game is not built here";
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("arrowstand_desktop_store_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::string cmd = "SDL_VIDEODRIVER=offscreen ARROWSTAND_NO_AUDIO=1 \"" + game.string() +
+                      "\" --scene boot --frames 10 --data-dir \"" + dir.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(std::filesystem::exists(dir / "store.dat"));
+    Store store(std::make_unique<FileStoreBackend>(dir));
+    EXPECT_EQ(store.get("FirstStarts"), 1);
+    std::filesystem::remove_all(dir);
 }
