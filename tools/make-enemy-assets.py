@@ -219,6 +219,7 @@ def head_svg(style, skin, i, trim):
 
 # -------------------------------------------------------------------------------------- the hats
 HAT_W, HAT_H = 64, 44
+HOOD_W, HOOD_H = 80, 84  # the cowl's canvas; the skull's centre sits at (42, 46) in it
 
 
 def hat_svg(style, i, trim, cloth):
@@ -287,10 +288,12 @@ def hat_svg(style, i, trim, cloth):
                   f"M{cx - 10} 42 q-6 -14 6 -26 q10 6 6 14 q10 -4 10 12 z"]
         b.append(path(shapes[i], "#bfe6ff", 2.2, op))
     elif style == "hood":
+        # A cowl drawn behind the skull (see HOOD below): the skull sits in its opening.
+        w, h = HOOD_W, HOOD_H
         col = ["#1c1c24", "#24202c", "#2c2030"][i]
-        b.append(path(f"M{cx - 26} 44 q-8 -40 26 -42 q30 0 28 36 l-6 0 q0 -24 -22 -24 q-20 0 -22 30 z", col))
-        if i == 1:
-            b.append(path(f"M{cx - 10} 4 q-10 -4 -16 6", "none", 2))
+        tip = ["q-30 -10 -22 -38", "q-20 -30 4 -40", "q-34 4 -30 -30"][i]
+        b.append(path(f"M64 80 q14 -26 4 -50 q-10 -26 -30 -26 {tip} q-4 30 -12 50 q-4 16 2 26 z", col))
+        b.append(ellipse(42, 46, 24, 26, "#0c0c10", 0))
     elif style == "crown":
         col = [trim[0], "#c0c0c0", "#d4af37"][i]
         b.append(path(f"M{cx - 20} 40 l0 -22 l8 10 l6 -16 l6 16 l6 -16 l6 16 l8 -10 l0 22 z", col))
@@ -643,6 +646,12 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
               dump(shield))
 
     tint = [1, 1, 1, 0.8] if ghost else None
+    if k["hats"] == "hood":  # behind the head, around it
+        hat_part = {"id": "hat", "name": "hat", "position": [u(40 - 42), u(46 - 42), 0],
+                    "components": [sprite_renderer(name("hat", 0), 4, None, tint)]}
+    else:  # on top of the head
+        hat_part = {"id": "hat", "name": "hat", "position": [-0.02, 0.42, 0],
+                    "components": [sprite_renderer(name("hat", 0), 6, None, tint)]}
     # Local positions in scene units; y up from the ground, the figure facing +x. The hit boxes
     # tile the figure without overlapping, so the zone an arrow hits never depends on which of two
     # contacts in one frame comes first: the face takes the front of the head, the throat
@@ -663,8 +672,7 @@ def make_kind(kind, scale, hp, speed, gold, lord, index):
         {"id": "head", "name": "head", "tag": "Enemy", "position": [0.04, head_y, 0],
          "components": [sprite_renderer(name("head", 0), 5, None, tint)] + hit(([0.48, 0.72], [-0.12, 0])),
          "children": [
-             {"id": "hat", "name": "hat", "position": [-0.02, 0.42, 0],
-              "components": [sprite_renderer(name("hat", 0), 6, None, tint)]},
+             hat_part,
              {"name": "face", "tag": "Enemy", "position": [0.22, -0.04, 0],
               "components": hit(([0.36, 0.56], [0.08, 0.02]))}]},
         {"id": "weapon", "name": "weapon", "position": [0.44, 1.1, 0], "rotation": [0, 0, -12],
