@@ -126,6 +126,48 @@ TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
     EXPECT_GT(pic.count(w.find("CornerLabel").position() + Vec3{90, 0, 0}, 100, 15, {26, 26, 26}, 40), 150);
 }
 
+// An orthographic camera, as the menu has: sprites at their own size (64 pixels a unit) and
+// scaled, mirroring, a text; the camera's world-to-screen mapping is where they show.
+TEST(Screenshot, OrthographicSceneDrawsWhereTheCameraMapsIt) {
+    std::filesystem::path file =
+        std::filesystem::path(::testing::TempDir()) / ("arrowstand_ortho_scene_" + std::to_string(getpid()) + ".png");
+    std::string cmd = std::string("\"") + ARROWSTAND_RUNNER + "\" --scene TestSceneOrtho --memory-store --frames 2 " +
+                      "--screenshot \"" + file.string() + "\" > /dev/null";
+    int rc = std::system(cmd.c_str());
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 3) GTEST_SKIP() << "the runner was built without screenshots";
+    ASSERT_EQ(rc, 0) << cmd;
+    std::string error;
+    auto image = loadImage(file, error);
+    ASSERT_TRUE(image) << error;
+    std::filesystem::remove(file);
+    Picture pic(std::move(*image));
+
+    AppOptions o;
+    o.memoryStore = true;
+    HeadlessApp app(o);
+    ASSERT_TRUE(app.start("TestSceneOrtho"));
+    World& w = app.world();
+    const Camera* cam = w.mainCamera().getComponent<Camera>();
+    ASSERT_TRUE(cam && cam->orthographic);
+    auto screenOf = [&](const char* name, Vec3 local = {}) { return cam->worldToScreenPoint(w.find(name).transformPoint(local)); };
+    const Rgb background{51, 56, 77};
+
+    // The ball at its own size: 96 pixels are 1.5 units, 72 screen pixels a unit here (orthoSize 5).
+    Vec3 ball = screenOf("Ball");
+    EXPECT_TRUE(looksLike(pic.at(ball + Vec3{10, -10, 0}), kRed, 25));
+    EXPECT_TRUE(looksLike(pic.at(ball + Vec3{0.69f * 72, 0, 0}), {74, 12, 8}, 40)) << "the ball's outline";
+    EXPECT_TRUE(looksLike(pic.at(ball + Vec3{0.85f * 72, 0, 0}), background, 6));
+    // The box (one unit) scaled twice: 144 pixels wide on screen.
+    EXPECT_GT(pic.count(screenOf("BigBox"), 60, 60, kOrange, 25), 5000);
+    EXPECT_TRUE(looksLike(pic.at(screenOf("BigBox") + Vec3{66, 0, 0}), {90, 50, 0}, 40)) << "the box's outline";
+    EXPECT_TRUE(looksLike(pic.at(screenOf("BigBox") + Vec3{80, 0, 0}), background, 6));
+    // Mirrored: the head is on the arrow's own +x side, which is the screen's left.
+    EXPECT_TRUE(looksLike(pic.at(screenOf("ArrowMirrored", {0.3f, 0.25f, 0})), kGreen, 30));
+    EXPECT_TRUE(looksLike(pic.at(screenOf("ArrowMirrored", {-0.3f, 0.25f, 0})), background, 6));
+    EXPECT_LT(screenOf("ArrowMirrored", {0.6f, 0, 0}).x, screenOf("ArrowMirrored").x);
+    EXPECT_GT(pic.count(screenOf("Title"), 250, 30, kWhite, 30), 1000);
+}
+
 // The desktop game itself, offscreen: it starts the boot scene, runs its frames in real time and
 // leaves the store written when it ends.
 TEST(DesktopGame, RunsFramesAndKeepsTheStore) {
