@@ -4,10 +4,14 @@ find_package(SDL2 CONFIG QUIET)
 find_library(GLESV2_LIBRARY GLESv2)
 find_package(OpenAL QUIET)
 
+# tools/play.sh looks for this file to know whether the desktop game is configured.
+set(DESKTOP_MARKER ${CMAKE_BINARY_DIR}/desktop-game.enabled)
 if(NOT SDL2_FOUND OR NOT GLESV2_LIBRARY)
   message(STATUS "SDL2 or GLESv2 not found: no desktop game, no screenshots")
+  file(REMOVE ${DESKTOP_MARKER})
   return()
 endif()
+file(WRITE ${DESKTOP_MARKER} "arrowstand\n")
 
 file(GLOB_RECURSE DESKTOP_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/engine/platform/desktop/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/gl/*.cpp)

@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 
 ./tools/install-deps.sh
 cmake --preset release -G Ninja >/dev/null
-cmake --build --preset release -j "$(nproc)"
-if [ -x build/release/arrowstand ]; then
+# Only what playing needs (the assets come with it); tests and benchmarks are ./tools/test.sh's.
+if [ -f build/release/desktop-game.enabled ]; then
+  cmake --build --preset release -j "$(nproc)" --target arrowstand
   exec build/release/arrowstand "$@"
 fi
+cmake --build --preset release -j "$(nproc)" --target arrowstand-runner
 exec build/release/arrowstand-runner "$@"

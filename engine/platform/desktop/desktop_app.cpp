@@ -227,8 +227,10 @@ int DesktopApp::run() {
             startupSeconds_ = std::chrono::duration<double>(Clock::now() - started).count();
             logInfo("first frame after " + std::to_string(int(startupSeconds_ * 1000)) + " ms");
         }
-        if (!vsync) {
-            // Without a synchronised swap, hold about 60 frames a second.
+        bool unseen = (SDL_GetWindowFlags(static_cast<SDL_Window*>(view_.nativeWindow())) &
+                       (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        if (!vsync || unseen) {
+            // Without a synchronised swap (or with nothing to show), hold about 60 frames a second.
             auto spent = Clock::now() - now;
             auto frame = std::chrono::microseconds(16666);
             if (spent < frame) SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
