@@ -1,6 +1,7 @@
 // Drawing preparation: cameras, sorting, batching, mirroring, screen layers, atlas and font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/scene_loader.h"
@@ -147,12 +148,37 @@ TEST(RenderPrep, SortsByOrderThenFarthestFirstAndBatchesByTexture) {
 TEST(RenderPrep, BattleSizedFrameTakesAHandfulOfDrawCalls) {
     Scene s;
     s.camera({0, 0, -20});
-    for (int i = 0; i < 2000; ++i) s.sprite("s", {float(i % 50), float(i / 50), float(i % 7)}, i % 3);
-    for (int i = 0; i < 200; ++i) s.text("t", {float(i % 20), float(i / 20), 0}, "123", 10);
+    for (int i = 0; i < 2000; ++i) s.sprite("s", {-19.f + float(i % 50) * 0.75f, -9.f + float(i / 50) * 0.45f, float(i % 7)}, i % 3);
+    for (int i = 0; i < 200; ++i) s.text("t", {-15.f + float(i % 20), -5.f + float(i / 20), 0}, "123", 10);
     s.build();
     // Consecutive sprite orders share the atlas, so one call draws them; the texts take another.
     EXPECT_EQ(s.list.drawCalls(), 2u);
     EXPECT_EQ(s.list.quads(), 2000u + 600u);
+}
+
+TEST(RenderPrep, WhatCannotShowIsLeftOut) {
+    Scene s;
+    s.camera({0, 0, -10});  // sees about +-10.3 by +-5.8 units at z 0
+    s.sprite("inside", {0, 0, 0});
+    s.sprite("straddling", {10.4f, 0, 0});
+    s.sprite("right", {11, 0, 0});
+    s.sprite("above", {0, 6.2f, 0});
+    s.sprite("behind", {0, 0, -12});
+    s.sprite("farAndWide", {30, 0, 50});  // farther away the view is wider
+    s.text("offText", {-13, 0, 0}, "far left");
+    s.text("edgeText", {-10.5f, 0, 0}, "edge", 0).align = 0;
+    ObjectRef hud = s.world.create("Hud");
+    hud.addComponent<ScreenLayer>();
+    s.sprite("offScreen", {1300, 100, 0}, 0, hud).size = {10, 10};
+    s.sprite("onScreen", {1275, 100, 0}, 0, hud).size = {20, 20};
+    s.build();
+    std::vector<float> xs;
+    for (size_t q = 0; q < s.list.quads(); ++q) xs.push_back(s.centre(q).x);
+    // inside, straddling, farAndWide, the four letters of "edge", and onScreen.
+    ASSERT_EQ(s.list.quads(), 8u);
+    EXPECT_EQ(std::count(xs.begin(), xs.end(), 30.f), 1);
+    EXPECT_EQ(std::count(xs.begin(), xs.end(), 1275.f), 1);
+    EXPECT_EQ(std::count(xs.begin(), xs.end(), 10.4f), 1);
 }
 
 TEST(RenderPrep, MirroringFlipsAndOwnSize) {

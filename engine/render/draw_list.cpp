@@ -78,6 +78,8 @@ struct RenderPrep::Walk {
     const ComponentType* textT;
     const ComponentType* layerT;
     Vec3 camPos, camFwd;
+    const Mat4* worldVp;
+    const Mat4* screenVp;
     uint32_t seq = 0;
     std::vector<std::pair<int32_t, uint32_t>> layers;  // order, provisional pass id
 
@@ -107,6 +109,22 @@ struct RenderPrep::Walk {
         for (uint32_t child : d.children) visit(child, m, pass);
     }
 
+    // Whether a rectangle of the object's plane can show: false when all its corners lie beyond
+    // one side of the view (in clip space, so also behind a perspective camera).
+    bool visible(const Affine& m, float x0, float y0, float x1, float y1, uint32_t pass) const {
+        const Mat4& vp = pass == 0 ? *worldVp : *screenVp;
+        unsigned all = 0x3F;
+        const Vec3 corners[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}), m.apply({x0, y1, 0})};
+        for (const Vec3& c : corners) {
+            float k[4];
+            vp.apply(c, k);
+            unsigned out = (k[0] < -k[3] ? 1u : 0u) | (k[0] > k[3] ? 2u : 0u) | (k[1] < -k[3] ? 4u : 0u) |
+                           (k[1] > k[3] ? 8u : 0u) | (k[3] <= 0 ? 16u : 0u);
+            all &= out;
+        }
+        return all == 0;
+    }
+
     void push(const Affine& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               uint32_t rgba) {
         // Corners counter-clockwise from the bottom-left; v0 is the image's top.
@@ -133,6 +151,7 @@ struct RenderPrep::Walk {
             size.y = size.x * r->height / r->width;
         }
         float x0 = -sr.pivot.x * size.x, y0 = -sr.pivot.y * size.y;
+        if (!visible(m, x0, y0, x0 + size.x, y0 + size.y, pass)) return;
         float u0 = r->u0, u1 = r->u1, v0 = r->v0, v1 = r->v1;
         if (sr.flipX) std::swap(u0, u1);
         if (sr.flipY) std::swap(v0, v1);
@@ -147,9 +166,14 @@ struct RenderPrep::Walk {
         int align = t.align < 0 ? 0 : (t.align > 2 ? 2 : t.align);
         prep.font_.layout(t.text, align, prep.glyphs_);
         if (prep.glyphs_.empty()) return;
+        float s = t.size;
+        float bx0 = prep.glyphs_[0].x0, by0 = prep.glyphs_[0].y0, bx1 = prep.glyphs_[0].x1, by1 = prep.glyphs_[0].y1;
+        for (const GlyphQuad& g : prep.glyphs_) {
+            bx0 = std::min(bx0, g.x0), by0 = std::min(by0, g.y0), bx1 = std::max(bx1, g.x1), by1 = std::max(by1, g.y1);
+        }
+        if (!visible(m, bx0 * s, by0 * s, bx1 * s, by1 * s, pass)) return;
         uint32_t rgba = packColor(t.color);
         uint32_t first = uint32_t(prep.scratch_.size() / 4);
-        float s = t.size;
         for (const GlyphQuad& g : prep.glyphs_)
             push(m, g.x0 * s, g.y0 * s, g.x1 * s, g.y1 * s, g.s0, g.t0, g.s1, g.t1, rgba);
         prep.items_.push_back({pass, t.order, depth, Texture::Font, seq++, first, uint32_t(prep.glyphs_.size())});
@@ -198,8 +222,10 @@ void RenderPrep::build(World& world, DrawList& out) {
             }
         }
 
+    Mat4 worldVp = cam ? cameraViewProjection(*cam, screen) : Mat4{};
+    Mat4 screenVp = screenProjection(screen);
     Walk walk{*this, world, &ComponentRegistry::typeOf<SpriteRenderer>(), &ComponentRegistry::typeOf<Text>(),
-              &ComponentRegistry::typeOf<ScreenLayer>(), {}, {0, 0, 1}, 0, {}};
+              &ComponentRegistry::typeOf<ScreenLayer>(), {}, {0, 0, 1}, &worldVp, &screenVp, 0, {}};
     if (cam) {
         walk.camPos = cam->object().position();
         walk.camFwd = cam->object().rotation().rotate({0, 0, 1});
@@ -229,8 +255,6 @@ void RenderPrep::build(World& world, DrawList& out) {
         return a.seq < b.seq;
     });
 
-    Mat4 worldVp = cam ? cameraViewProjection(*cam, screen) : Mat4{};
-    Mat4 screenVp = screenProjection(screen);
     out.vertices.reserve(scratch_.size());
     uint32_t currentPass = UINT32_MAX;
     for (const Item& it : items_) {
