@@ -33,7 +33,6 @@ namespace engine {
 struct GameView::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool sdlStarted = false;
     SpriteAtlas atlas;
     Font font;
     std::unique_ptr<GlRenderer> renderer;
@@ -41,7 +40,8 @@ struct GameView::Impl {
     DrawList list;
 
     ~Impl() {
-        renderer.reset();  // its GL objects go while the context is still current
+        if (window && context) SDL_GL_MakeCurrent(window, context);
+        renderer.reset();  // its GL objects go while its context is current
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         // The video system (and its GL library) stays up until the process ends: unloading
@@ -59,7 +59,6 @@ bool GameView::open(const Options& o, std::string& error) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
     }
-    m.sdlStarted = true;
     static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)glLoaded;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
