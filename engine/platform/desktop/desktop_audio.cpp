@@ -140,10 +140,12 @@ private:
     ALuint bufferFor(const std::string& clip) {
         if (auto it = buffers_.find(clip); it != buffers_.end()) return it->second;
         ALuint buf = 0;
-        auto path = clip.find_first_of("/\\") == std::string::npos && clip.find("..") == std::string::npos && !clip.empty()
-                        ? assets_.resolve("sounds/" + clip + ".wav")
-                        : std::nullopt;
-        if (!path) {
+        // A clip is named by its file below sounds/, never by a path that leaves it.
+        bool plain = !clip.empty() && clip.find_first_of("/\\") == std::string::npos && clip.find("..") == std::string::npos;
+        auto path = plain ? assets_.resolve("sounds/" + clip + ".wav") : std::nullopt;
+        if (!plain) {
+            logError("sound \"" + clip + "\": not a clip name");
+        } else if (!path) {
             logError("sound \"" + clip + "\": missing file sounds/" + clip + ".wav");
         } else {
             std::ifstream in(*path, std::ios::binary);
