@@ -238,3 +238,20 @@ TEST(Joystick, InputScriptDrivesTheJoysticks) {
     parseInputScript("1 tap\n", error);
     EXPECT_NE(error.find("line 1"), std::string::npos);
 }
+
+TEST(Joystick, ARectangleChangedInPlayTakesFingersWhereItNowIs) {
+    World w;
+    Sticks s(w);
+    w.frame(0.016f);
+    // The right joystick shrinks to the right-most fifth of the screen.
+    auto* rect = s.right.getComponent<UiRect>();
+    rect->size = {0.2f * kW, kH};
+    rect->anchoredPosition = {-0.2f * kW, 0};
+    w.input().touchDown(1, {0.7f * kW, 300});
+    w.frame(0.016f);
+    EXPECT_FALSE(s.jr->isHeld());
+    w.input().touchDown(2, {0.9f * kW, 300});
+    w.frame(0.016f);
+    EXPECT_TRUE(s.jr->isHeld());
+    EXPECT_EQ(s.jr->finger(), 2);
+}

@@ -112,7 +112,19 @@ void Joystick::updateAll(World& world) {
         if (j->mode_ == Mode::Finger) owned.push_back(j->finger_);
 
     for (Joystick* j : sticks) {
-        if (auto* rect = j->object().getComponent<UiRect>()) rect->layout();
+        if (auto* rect = j->object().getComponent<UiRect>()) {
+            Vec2 screen = world.screenSize();
+            if (!j->laidOut_ || rect->size != j->lastSize_ || rect->anchor != j->lastAnchor_ ||
+                rect->anchoredPosition != j->lastAnchored_ || rect->pivot != j->lastPivot_ || screen != j->lastScreen_) {
+                rect->layout();
+                j->laidOut_ = true;
+                j->lastSize_ = rect->size;
+                j->lastAnchor_ = rect->anchor;
+                j->lastAnchored_ = rect->anchoredPosition;
+                j->lastPivot_ = rect->pivot;
+                j->lastScreen_ = screen;
+            }
+        }
         j->captureRest();
         if (j->releaseNext_) j->release();
 

@@ -81,6 +81,10 @@ private:
     Vec3 baseRest_;             // the base's local position when released
     Vec2 knobOffset_;           // knob - base while held
     Vec2 value_;
+    // The rectangle's placement as last laid out; it is laid out again only when it changes
+    // (the hero sizes the rectangles when it starts, and the window may be resized).
+    bool laidOut_ = false;
+    Vec2 lastSize_, lastAnchor_, lastAnchored_, lastPivot_, lastScreen_;
 };
 
 }  // namespace engine
