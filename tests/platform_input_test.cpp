@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/wav.h"
@@ -43,13 +44,13 @@ std::vector<uint8_t> wav(uint16_t format, uint16_t channels, uint16_t bits, uint
     std::vector<uint8_t> b;
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
     auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](std::string_view t) { for (char ch : t.substr(0, 4)) b.push_back(uint8_t(ch)); };
     tag("RIFF");
     put32(0);
     tag("WAVE");
     tag("LIST");  // a chunk the reader skips, of odd length (padded)
     put32(3);
-    tag("abc");
+    tag(std::string_view("abc\0", 4));
     tag("fmt ");
     put32(16);
     put16(format);
