@@ -19,7 +19,7 @@ namespace {
 constexpr float kFrame = 1.f / 60;
 constexpr int kAlliesOfEachKind = 20;
 constexpr float kSpawnEvery = 0.4f;  // seconds between enemies
-constexpr float kEnemyHp = 400.f;    // late-level toughness
+constexpr float kFieldEnd = 60.f;    // enemies beyond this x have passed the allies
 
 struct LateBattle {
     HeadlessApp app{[] {
@@ -63,36 +63,11 @@ struct LateBattle {
         }
     }
 
-    // An enemy as the game builds them: root with Enemy, "Character", hit colliders two and
-    // three levels down, tagged "Enemy".
+    // The late levels' enemy, straight from its template.
     ObjectRef makeEnemyTemplate() {
-        ObjectRef root = w.create("enemy");
-        root.setLayer(10);
-        Enemy& e = root.addComponent<Enemy>();
-        e.hp = kEnemyHp;
-        e.speed = 3.5f;
-        e.gold = 5;
-        ObjectRef character = w.create("Character", root);
-        struct Part {
-            const char* name;
-            Vec3 pos, size;
-        };
-        for (Part p : {Part{"body", {0, 1.1f, 0}, {1, 1.4f, 1}}, Part{"legs", {0, 0.35f, 0}, {0.8f, 0.7f, 1}},
-                       Part{"head", {0, 2.1f, 0}, {0.7f, 0.6f, 1}}}) {
-            ObjectRef part = w.create(p.name, character);
-            part.setLocalPosition(p.pos);
-            part.setTag("Enemy");
-            part.setLayer(10);
-            part.addComponent<BoxCollider>().size = p.size;
-        }
-        ObjectRef headPivot = w.create("headPivot", character);
-        ObjectRef face = w.create("face", headPivot);
-        face.setLocalPosition({0.3f, 2.1f, 0});
-        face.setTag("Enemy");
-        face.setLayer(10);
-        face.addComponent<BoxCollider>().size = {0.3f, 0.4f, 1};
-        w.markAsset(root);
-        return root;
+        ObjectRef t = app.loader().instantiatePrefab(w, "enemies/death");
+        w.markAsset(t);
+        return t;
     }
 
     void frame() {
@@ -103,6 +78,9 @@ struct LateBattle {
             e.setParent(enemys, true);
             ++enemiesSpawned;
         }
+        // There is no hero to stop the wave: enemies that walk past the allies leave the field.
+        for (ObjectRef e : enemys.children())
+            if (e.position().x > kFieldEnd) e.remove();
         app.step(kFrame);
     }
 
@@ -117,6 +95,8 @@ void BM_LateBattleWithSixtyAllies(benchmark::State& state) {
     // Reach the steady state: the stream is on the field and every ally has been firing.
     for (int i = 0; i < 60 * 40; ++i) battle.frame();
     const uint64_t shotsBefore = battle.shots();
+    const int32_t goldBefore = battle.w.store().get("gold");
+    const int32_t goldPerKill = battle.enemyTemplate.getComponent<Enemy>()->gold;
     uint64_t frames = 0;
     for (auto _ : state) {
         battle.frame();
@@ -124,6 +104,8 @@ void BM_LateBattleWithSixtyAllies(benchmark::State& state) {
     }
     const double seconds = double(frames) * kFrame;
     state.counters["shots_per_game_s"] = double(battle.shots() - shotsBefore) / seconds;
+    if (goldPerKill > 0)
+        state.counters["kills_per_game_s"] = double(battle.w.store().get("gold") - goldBefore) / goldPerKill / seconds;
     state.counters["objects"] = double(battle.w.objectCount());
     state.counters["physics"] = battle.w.physics() ? 1 : 0;
     state.counters["enemies_spawned"] = double(battle.enemiesSpawned);
