@@ -58,9 +58,14 @@ ComponentType& ComponentRegistry::add(std::string name) {
 }
 
 namespace {
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using NameMap = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
 struct NameTable {
     std::mutex mutex;
-    std::unordered_map<std::string, uint32_t> ids;
+    NameMap ids;
     std::vector<const std::string*> names;
 };
 NameTable& messageNames() {
@@ -73,7 +78,7 @@ NameTable& spriteNames() {
 }
 uint32_t intern(NameTable& t, std::string_view name) {
     std::lock_guard lock(t.mutex);
-    auto it = t.ids.find(std::string(name));
+    auto it = t.ids.find(name);
     if (it != t.ids.end()) return it->second;
     uint32_t id = uint32_t(t.names.size()) + 1;
     auto [pos, ok] = t.ids.emplace(std::string(name), id);
@@ -89,7 +94,24 @@ const std::string& nameOf(NameTable& t, uint32_t id) {
 }
 }  // namespace
 
-uint32_t internMessageName(std::string_view name) { return intern(messageNames(), name); }
+uint32_t internMessageName(std::string_view name) {
+    // Every send names its message, nearly always with a text literal of the code. Each thread
+    // keeps a small table indexed by where the text lives; a hit is confirmed by comparing the
+    // text itself, so a reused address can never give a wrong id.
+    struct Slot {
+        const char* where = nullptr;
+        std::string text;
+        uint32_t id = 0;
+    };
+    thread_local Slot slots[64];
+    Slot& slot = slots[((reinterpret_cast<uintptr_t>(name.data()) >> 3) ^ name.size()) & 63];
+    if (slot.id != 0 && slot.where == name.data() && slot.text == name) return slot.id;
+    uint32_t id = intern(messageNames(), name);
+    slot.where = name.data();
+    slot.text.assign(name);
+    slot.id = id;
+    return id;
+}
 const std::string& messageNameOf(uint32_t id) { return nameOf(messageNames(), id); }
 
 Sprite Sprite::named(std::string_view name) {

@@ -497,7 +497,7 @@ const char* argKindName(ArgKind kind) {
     return "?";
 }
 
-bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, const std::string& msgName) {
+bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
     bool handled = false;
     // Handlers may add or remove components: walk a snapshot.
     ComponentId local[8];
@@ -519,7 +519,7 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, co
         if (!m) continue;
         if (!objects_[objIndex].used || !objects_[objIndex].activeInHierarchy) break;
         if (m->arg != arg.kind()) {
-            logError("message '" + msgName + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
+            logError("message '" + messageNameOf(msgId) + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
                      " expects " + argKindName(m->arg) + ", got " + argKindName(arg.kind()));
             continue;
         }
@@ -533,31 +533,38 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, co
 bool World::send(ObjectRef target, std::string_view name, const MessageArg& arg) {
     if (!target.alive()) throw MissingObject("message '" + std::string(name) + "' sent to none");
     uint32_t id = internMessageName(name);
-    const std::string& msgName = messageNameOf(id);
-    bool handled = false;
-    if (objects_[target.id().index].activeInHierarchy) handled = deliver(target.id().index, id, arg, msgName);
-    if (!handled) logWarning("message '" + msgName + "' to '" + objects_[target.id().index].name + "' has no handler");
+    uint32_t index = target.id().index;
+    bool handled = objects_[index].activeInHierarchy && deliver(index, id, arg);
+    if (!handled)
+        logWarning("message '" + std::string(name) + "' to '" + objects_[index].name + "' has no handler" +
+                   (objects_[index].activeInHierarchy ? "" : " (the object is inactive)"));
     return handled;
 }
 
 bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg& arg) {
     if (!target.alive()) throw MissingObject("message '" + std::string(name) + "' broadcast to none");
     uint32_t id = internMessageName(name);
-    const std::string& msgName = messageNameOf(id);
-    std::vector<ObjectId> order;
-    {
-        std::vector<uint32_t> idx;
-        collectSubtree(target.id().index, idx, true);
-        order.reserve(idx.size());
-        for (uint32_t i : idx) order.push_back({i, objects_[i].gen});
+    // The receivers are fixed before the first handler runs. A handler may broadcast in turn,
+    // so each call owns the part of the scratch list from `first` on.
+    const size_t first = broadcastScratch_.size();
+    if (objects_[target.id().index].activeInHierarchy) {
+        // Level by level, parents before children; inactive subtrees are skipped.
+        broadcastScratch_.push_back(target.id());
+        for (size_t i = first; i < broadcastScratch_.size(); ++i)
+            for (uint32_t c : objects_[broadcastScratch_[i].index].children)
+                if (objects_[c].activeInHierarchy) broadcastScratch_.push_back({c, objects_[c].gen});
     }
-    std::string targetName = objects_[target.id().index].name;
     bool handled = false;
-    for (ObjectId oid : order) {
+    const size_t last = broadcastScratch_.size();
+    for (size_t i = first; i < last; ++i) {
+        ObjectId oid = broadcastScratch_[i];
         if (!alive(oid) || !objects_[oid.index].activeInHierarchy) continue;
-        handled |= deliver(oid.index, id, arg, msgName);
+        handled |= deliver(oid.index, id, arg);
     }
-    if (!handled) logWarning("message '" + msgName + "' broadcast to '" + targetName + "' has no handler");
+    broadcastScratch_.resize(first);
+    if (!handled)
+        logWarning("message '" + std::string(name) + "' broadcast to '" +
+                   (target.alive() ? objects_[target.id().index].name : std::string("?")) + "' has no handler");
     return handled;
 }
 

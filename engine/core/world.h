@@ -222,7 +222,7 @@ private:
     void destroyComponentNow(ComponentId id);
     void indexName(uint32_t index);
     void unindexName(uint32_t index);
-    bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg, const std::string& msgName);
+    bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg);
     void runStarts();
     void drainMainThread();
     bool loadWithProvider(std::string_view name);
@@ -279,6 +279,7 @@ private:
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;
+    std::vector<ObjectId> broadcastScratch_;  // receivers of the broadcasts under way
     std::vector<std::pair<std::string, std::function<void(World&)>>> inputHooks_;
 };
 
