@@ -14,6 +14,7 @@ every hit taken into account.
 """
 import json
 import os
+import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DT = 1.0 / 60
@@ -27,11 +28,11 @@ KINDS = ["human", "human2", "human3", "lizard", "zombie", "skelet",
          "demon", "epic_demon", "elder", "ghost", "death", "lord"]
 # Per kind: (time in seconds, zone). "face" and "head" come straight down, "legs" flat from the right.
 SCHEDULE = {
-    "human": [(0.4, "legs")],
+    "human": [(0.15, "legs")],
     "human2": [(1.0, "head")],
-    "human3": [(0.4, "legs"), (2.0, "face")],
+    "human3": [(0.15, "legs"), (2.0, "face")],
     "lizard": [(0.8, "head"), (2.6, "face")],
-    "zombie": [(0.4, "legs"), (1.2, "head"), (2.4, "head")],
+    "zombie": [(0.15, "legs"), (1.2, "head"), (2.4, "head")],
     "skelet": [(1.0, "face"), (3.0, "head")],
     "demon": [(0.7, "head"), (1.6, "face"), (3.4, "head")],
     "epic_demon": [(1.0, "face"), (2.0, "face"), (3.8, "face")],
@@ -56,15 +57,22 @@ HEAD_X, HEAD_TOP = -0.08, 1.92 + 0.36
 LEGS_FRONT, LEGS_Y = 0.30, 0.27
 
 
+def f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
 def walk(x0, speed, hits, until):
-    """Root x at every frame, with each hit stunning from the frame it lands in."""
+    """Root x at every frame, with each hit stunning from the frame it lands in. The stun is
+    counted down in 32-bit floats as the game does: whether it is below 0 after 18 frames of
+    1/60 s decides a frame of walking."""
     xs, x, stanned, frame = [x0], x0, 0.0, 0
+    dt = f32(DT)
     hit_frames = {round(t / DT) for t in hits}
     while frame * DT < until:
         frame += 1
         if frame in hit_frames:
-            stanned = STUN
-        stanned -= DT
+            stanned = f32(STUN)
+        stanned = f32(stanned - dt)
         if stanned < 0:
             x += speed * DT
         xs.append(x)
@@ -92,14 +100,17 @@ def main():
         {"name": "t_gold", "position": [-20, 19, 0],
          "components": [{"type": "Text", "text": "0", "color": [1, 0.85, 0.2, 1], "size": 2, "align": 0}]},
     ]
-    rows = [(0.0, 0.0), (7.0, 2.0), (14.0, 4.0)]  # (ground y, z) of each row, front row first
+    # (ground y, z, kinds from left to right): back row first. Within a row the faster walk in
+    # front, so no one catches up with the one ahead and the flat shots cross no neighbour.
+    rows = [(14.0, 4.0, ["human", "human2", "human3", "lizard"]),
+            (7.0, 2.0, ["zombie", "epic_demon", "skelet", "demon"]),
+            (0.0, 0.0, ["lord", "elder", "death", "ghost"])]
     columns = [-15.0, -5.0, 5.0, 15.0]
-    mid = 2.5  # the time at which each enemy passes its column, had it never been stunned
-    for index, kind in enumerate(KINDS):
-        ground, z = rows[2 - index // 4]
-        col = columns[index % 4]
+    placed = [(kind, ground, z, columns[i]) for ground, z, kinds in rows for i, kind in enumerate(kinds)]
+    assert sorted(k for k, *_ in placed) == sorted(KINDS)
+    for kind, ground, z, col in placed:
         scale, speed, hp = template(kind)
-        x0 = col - speed * mid
+        x0 = col - 10.0
         hits = SCHEDULE[kind]
         xs = walk(x0, speed, [t for t, _ in hits], 6.0)
         objects.append({"instance": "enemies/" + kind, "name": kind.upper(), "position": [round(x0, 4), ground, z]})
@@ -110,14 +121,20 @@ def main():
             left -= DAMAGE[zone]
             frame = round(t / DT)
             root_x = xs[frame]
+            # The physics steps v += g dt, then p += v dt, from the first frame on; an arrow's tip
+            # is put half a step inside its zone in the frame of the hit, so the contact lands in
+            # exactly that frame.
             if zone == "legs":
                 front = root_x + scale * LEGS_FRONT
-                y = ground + scale * LEGS_Y + 0.5 * G * t * t
-                objects.append(arrow(f"shot_{kind}_{n}", (front + TIP + SPEED * t, y), 180, z))
+                x = front - 0.5 * SPEED * DT + TIP + SPEED * DT * frame
+                y = ground + scale * LEGS_Y + G * DT * DT * frame * (frame + 1) / 2
+                objects.append(arrow(f"shot_{kind}_{n}_{zone}", (x, y), 180, z))
             else:
                 ax, top = (FACE_X, FACE_TOP) if zone == "face" else (HEAD_X, HEAD_TOP)
-                y = ground + scale * top + TIP + SPEED * t + 0.5 * G * t * t
-                objects.append(arrow(f"shot_{kind}_{n}", (root_x + scale * ax, y), 270, z))
+                fall = sum((SPEED + G * k * DT) * DT for k in range(1, frame + 1))
+                last = (SPEED + G * frame * DT) * DT
+                y = ground + scale * top - 0.5 * last + TIP + fall
+                objects.append(arrow(f"shot_{kind}_{n}_{zone}", (root_x + scale * ax, y), 270, z))
         objects.append({"name": "ground_" + kind, "position": [col, ground - 0.2, z + 0.5],
                         "components": [{"type": "SpriteRenderer", "sprite": "enemies/parade_ground",
                                         "size": [10, 0.4], "order": 0}]})
