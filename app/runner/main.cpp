@@ -68,16 +68,17 @@ int main(int argc, char** argv) {
     }
     if (frames < 0 && seconds < 0) frames = 600;
     if (!app.start(scene)) return 1;
-    std::string shown = app.world().sceneName();
-    std::printf("scene: %s\n", shown.c_str());
+    // Every load that takes effect is printed, also a scene loaded again.
+    uint64_t loads = app.world().sceneLoads();
+    std::printf("scene: %s\n", app.world().sceneName().c_str());
     std::fflush(stdout);
     int64_t n = 0;
     while ((frames < 0 || n < frames) && (seconds < 0 || app.world().realTime() < seconds)) {
         app.step(float(dt));
         ++n;
-        if (app.world().sceneName() != shown) {
-            shown = app.world().sceneName();
-            std::printf("scene: %s (frame %lld)\n", shown.c_str(), static_cast<long long>(n));
+        if (app.world().sceneLoads() != loads) {
+            loads = app.world().sceneLoads();
+            std::printf("scene: %s (frame %lld)\n", app.world().sceneName().c_str(), static_cast<long long>(n));
             std::fflush(stdout);
         }
     }

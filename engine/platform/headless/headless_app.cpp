@@ -7,6 +7,7 @@
 namespace engine {
 
 namespace {
+constexpr int64_t kScriptFinger = -999;
 Key keyNamed(const std::string& n) {
     static const std::pair<const char*, Key> names[] = {
         {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
@@ -45,6 +46,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         } else if (word == "axis") {
             e.kind = ScriptEvent::Axis;
             ok = bool(ls >> e.axis >> e.value);
+        } else if (word == "down" || word == "move" || word == "up") {
+            e.kind = word == "down" ? ScriptEvent::FingerDown : word == "move" ? ScriptEvent::FingerMove : ScriptEvent::FingerUp;
+            ok = bool(ls >> e.position.x >> e.position.y);
         } else if (word == "tap") {
             e.kind = ScriptEvent::Tap;
             ok = bool(ls >> e.axis);
@@ -57,7 +61,8 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         }
         std::string rest;
         if (!ok || (ls >> rest)) {
-            error = "line " + std::to_string(lineNo) + ": expected 'press X Y', 'axis NAME VALUE' or 'key NAME down|up'";
+            error = "line " + std::to_string(lineNo) +
+                    ": expected 'press X Y', 'down|move|up X Y', 'axis NAME VALUE', 'tap JOYSTICK' or 'key NAME down|up'";
             return {};
         }
         out.push_back(e);
@@ -98,6 +103,10 @@ void HeadlessApp::step(float dt) {
             case ScriptEvent::KeyDown: in.keyDown(e.key); break;
             case ScriptEvent::KeyUp: in.keyUp(e.key); break;
             case ScriptEvent::Tap: in.tapJoystick(e.axis); break;
+            // The script's one held finger.
+            case ScriptEvent::FingerDown: in.touchDown(kScriptFinger, e.position); break;
+            case ScriptEvent::FingerMove: in.touchMove(kScriptFinger, e.position); break;
+            case ScriptEvent::FingerUp: in.touchUp(kScriptFinger, e.position); break;
         }
     }
     world_.frame(dt);

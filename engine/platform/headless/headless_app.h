@@ -36,7 +36,7 @@ private:
 // base + value x full drag), a key going down or up, or a tap on an on-screen joystick (named
 // by its object or one of its axes: held for one frame with the knob on its base).
 struct ScriptEvent {
-    enum Kind { Press, Axis, KeyDown, KeyUp, Tap } kind;
+    enum Kind { Press, Axis, KeyDown, KeyUp, Tap, FingerDown, FingerMove, FingerUp } kind;
     uint64_t frame = 0;
     Vec2 position;
     std::string axis;
@@ -45,7 +45,8 @@ struct ScriptEvent {
 };
 
 // Reads "<frame> press <x> <y>", "<frame> axis <name> <value>", "<frame> key <name> down|up",
-// "<frame> tap <joystick>";
+// "<frame> tap <joystick>", and for a finger held over several frames (a drag)
+// "<frame> down <x> <y>", "<frame> move <x> <y>", "<frame> up <x> <y>";
 // '#' starts a comment. Fails with the line number on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error);
 

@@ -1,0 +1,108 @@
+// The headless runner and its input script: first start and later starts from the command line,
+// and scripted presses, drags and axes arriving in the frames the script names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/headless/headless_app.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& args) {
+    std::string out;
+    FILE* p = ::popen((std::string(ARROWSTAND_RUNNER) + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+    return out;
+}
+
+struct InputNote {
+    uint64_t frame;
+    bool pressed;
+    Vec2 pointer;
+    size_t touches;
+    float horizontal;
+};
+std::vector<InputNote> gInput;
+
+class CoreInputProbe : public Component {
+public:
+    void onUpdate(float) override {
+        const Input& in = world().input();
+        gInput.push_back({world().frameCount(), in.pointerPressed(), in.pointerPosition(), in.touches().size(),
+                          in.axis("Horizontal")});
+    }
+};
+ENGINE_COMPONENT(CoreInputProbe)
+
+}  // namespace
+
+TEST(CoreRunner, EmptyStoreBootsIntoTheTutorialAndASeededOneIntoTheMenu) {
+    fs::path dir = fs::temp_directory_path() / ("arrowstand-runner-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string first = run("--frames 3 --data-dir " + dir.string());
+    EXPECT_NE(first.find("scene: boot\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("scene: tutorial (frame 1)"), std::string::npos) << first;
+    std::string second = run("--frames 3 --data-dir " + dir.string());
+    EXPECT_NE(second.find("scene: MainMenu (frame 1)"), std::string::npos) << second;
+    EXPECT_EQ(second.find("tutorial"), std::string::npos) << second;
+    std::string bad = run("--frames 1 --memory-store --scene NoSuchScene");
+    EXPECT_NE(bad.find("NoSuchScene"), std::string::npos) << bad;
+    fs::remove_all(dir);
+}
+
+TEST(CoreRunner, ScriptDrivesPressesDragsAndAxesInTheirFrames) {
+    std::string err;
+    auto events = parseInputScript(
+        "# a press, a drag across three frames and the left joystick's axis\n"
+        "2 press 100 50\n"
+        "4 down 10 10\n"
+        "5 move 20 10   # the finger moves\n"
+        "6 up 30 10\n"
+        "3 axis Horizontal -0.5\n"
+        "7 axis Horizontal 0\n",
+        err);
+    ASSERT_TRUE(err.empty()) << err;
+    AppOptions o;
+    o.memoryStore = true;
+    HeadlessApp app(o);
+    app.world().create("probe").addComponent<CoreInputProbe>();
+    app.setScript(std::move(events));
+    gInput.clear();
+    for (int i = 0; i < 8; ++i) app.step(1.f / 60);
+    ASSERT_EQ(gInput.size(), 8u);
+    auto at = [](uint64_t f) { return gInput[f - 1]; };
+    EXPECT_FALSE(at(1).pressed);
+    EXPECT_TRUE(at(2).pressed);
+    EXPECT_EQ(at(2).pointer, (Vec2{100, 50}));
+    EXPECT_FALSE(at(3).pressed);
+    EXPECT_EQ(at(3).touches, 0u);  // the press was a tap: up again by the next frame
+    EXPECT_TRUE(at(4).pressed);
+    EXPECT_EQ(at(4).touches, 1u);
+    EXPECT_EQ(at(5).touches, 1u);
+    EXPECT_FALSE(at(5).pressed);
+    EXPECT_EQ(at(7).touches, 0u);
+    EXPECT_FLOAT_EQ(at(2).horizontal, 0.f);
+    EXPECT_FLOAT_EQ(at(3).horizontal, -0.5f);
+    EXPECT_FLOAT_EQ(at(6).horizontal, -0.5f);  // kept until changed
+    EXPECT_FLOAT_EQ(at(7).horizontal, 0.f);
+}
+
+TEST(CoreRunner, BadScriptLineIsNamed) {
+    const char* bad[] = {"1 press 10\n", "x press 1 2\n", "1 axis\n", "1 key banana down\n", "1 jump\n",
+                         "1 press 1 2 3\n"};
+    for (const char* text : bad) {
+        std::string err;
+        auto events = parseInputScript(std::string("# fine\n") + text, err);
+        EXPECT_TRUE(events.empty()) << text;
+        EXPECT_NE(err.find("line 2"), std::string::npos) << text << ": " << err;
+    }
+}
