@@ -10,3 +10,4 @@ cmake --preset debug -G Ninja >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ./tools/check-emscripten.sh
+./tools/fuzz.sh 5
