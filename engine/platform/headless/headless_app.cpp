@@ -82,6 +82,7 @@ HeadlessApp::HeadlessApp(AppOptions options)
     world_.setStore(store_.get());
     world_.setSceneProvider(&loader_);
     world_.setAudio(&audio_);
+    setUpPhysics(world_, physics_, options_.assets);
 }
 
 HeadlessApp::~HeadlessApp() { shutdown(); }

@@ -12,6 +12,7 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/file_store.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ public:
     World& world() { return world_; }
     SceneLoader& loader() { return loader_; }
     Store& store() { return *store_; }
+    PhysicsWorld& physics() { return physics_; }
 
     // Loads the named scene now; false (with the loader's message logged) when it cannot.
     bool start(const std::string& scene);
@@ -80,6 +82,7 @@ private:
     World world_;
     SceneLoader loader_;
     NullAudioDevice audio_;
+    PhysicsWorld physics_;
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
 };

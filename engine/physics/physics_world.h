@@ -1,0 +1,128 @@
+// The physics world: moves rigid bodies and reports trigger contacts, one step per frame.
+//
+// Each step (only when the frame time is above 0):
+//   1. Every rigid body on an active object that is not kinematic gains gravity (if on), loses
+//      speed to its drag (v *= 1 / (1 + drag * dt)) and moves its object by velocity * dt; the
+//      object's children and their colliders follow. Kinematic bodies stay where code puts them.
+//   2. The world shape of every enabled box and sphere collider on an active object is computed
+//      from its object's position, rotation and scale (boxes keep their z extent).
+//   3. Pairs of colliders that overlap, whose layers touch (physics::layersCollide) and of which
+//      at least one is a trigger, are found through a uniform grid per layer. Two colliders on
+//      the same object or below the same rigid body never touch each other.
+//   4. A pair that overlaps now but did not in the previous step has begun to touch. Each such
+//      pair is reported once, until it separates (or one side is disabled, made inactive or
+//      removed) and touches again.
+//   5. The contacts that began are delivered after all of them are found, each to both sides:
+//      the collider's own object and, when it differs, the object carrying the nearest rigid
+//      body at or above it both receive onTrigger with the other side's collider. So a collider
+//      on a child of a body reports to the child and to the body's object. Removals asked for
+//      by a handler take effect at the end of the frame: every contact of this step still
+//      reaches its handlers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+class AssetPaths;
+
+struct PhysicsStepStats {
+    size_t bodies = 0;       // bodies that moved
+    size_t colliders = 0;    // colliders that took part
+    size_t overlaps = 0;     // touching pairs after the step
+    size_t began = 0;        // pairs that began this step
+};
+
+class PhysicsWorld : public PhysicsStepper {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    void step(World& world, float dt) override;
+    const PhysicsStepStats& lastStep() const { return stats_; }
+    // Forgets every contact (the next step reports all overlaps as new).
+    void reset();
+
+    // The world shape of a collider, as the step and the queries see it.
+    struct Shape {
+        enum Kind : uint8_t { Box, Sphere } kind = Box;
+        bool aligned = false;  // a box whose axes are the world axes
+        Vec3 center;
+        Vec3 axis[3];  // unit axes of a box
+        Vec3 half;     // half extents of a box along its axes
+        float radius = 0;
+        Vec3 lo, hi;   // bounding box
+    };
+    // False when the collider is not a box or sphere collider.
+    static bool worldShape(World& world, const Collider& c, Shape& out);
+
+private:
+    struct Proxy {
+        float minx, miny, maxx, maxy;
+        uint32_t shape;
+    };
+    struct PairTable;
+    struct Event {
+        ComponentId a, b;
+        uint32_t proxyA, proxyB;
+    };
+
+    void integrate(World& world, float dt);
+    void gather(World& world);
+    void buildGrid();
+    void findPairs(World& world);
+    void testPair(World& world, uint32_t a, uint32_t b);
+    void deliver(World& world);
+    uint32_t bodyOf(World& world, uint32_t proxy);
+
+    World* world_ = nullptr;
+    PhysicsStepStats stats_;
+
+    // Per step, indexed by proxy (sorted by layer).
+    std::vector<Shape> shapes_;
+    std::vector<Proxy> proxies_;
+    std::vector<ComponentId> compIds_;
+    std::vector<uint32_t> objIndex_;
+    std::vector<uint8_t> trigger_;
+    std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
+    std::vector<uint32_t> layerBegin_;  // proxies of layer L: [layerBegin_[L], layerBegin_[L+1])
+    float cell_[kLayerCount] = {};
+    float invCell_[kLayerCount] = {};
+
+    // Staging before the sort by layer.
+    struct Staged {
+        Shape shape;
+        ComponentId id;
+        uint32_t obj;
+        int layer;
+        bool trigger;
+    };
+    std::vector<Staged> staged_;
+
+    // The grid: one hash of (cell, layer) to a bucket of proxies, filled by counting sort.
+    std::vector<uint32_t> bucketStart_;
+    std::vector<uint32_t> entries_;
+    std::vector<uint64_t> scratch_;  // (bucket, proxy) while filling
+    uint32_t bucketMask_ = 0;
+    std::vector<uint8_t> oversize_;  // covers too many cells: tested against everyone
+    std::vector<uint32_t> oversizeList_;
+
+    PairTable* tables_[2];
+    uint32_t current_ = 0;
+    std::vector<Event> events_;
+};
+
+// Reads the layer matrix of the project settings (JSON text, see assets/settings/README.md).
+// On an error it logs one message naming the file, keeps the matrix as it was and returns false.
+bool loadLayerMatrix(const std::string& text, const std::string& fileName);
+// Resets the layer matrix (every pair touches) and loads "settings/physics.json" from the asset
+// paths, if there is one. Returns false only for a bad file.
+bool loadPhysicsSettings(const AssetPaths& paths);
+// What every app does at start: loads the physics settings and makes physics the world's step 4.
+bool setUpPhysics(World& world, PhysicsWorld& physics, const AssetPaths& paths);
+
+}  // namespace engine

@@ -1,0 +1,521 @@
+// The physics world: bodies, trigger contacts, the layer matrix and the queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+#include "engine/platform/headless/headless_app.h"
+
+using namespace engine;
+
+namespace {
+
+// Every contact heard, as "receiver<-other collider's object".
+std::vector<std::string> gHeard;
+
+class TriggerLog : public Component {
+public:
+    void onTrigger(Collider& other) override { gHeard.push_back(object().name() + "<-" + other.object().name()); }
+};
+
+// Behaves like a sticking arrow: on its first contact it removes its body and collider.
+class StickOnTouch : public Component {
+public:
+    int contacts = 0;
+    void onTrigger(Collider& other) override {
+        ++contacts;
+        gHeard.push_back(object().name() + "<-" + other.object().name());
+        if (auto* rb = object().getComponent<RigidBody>()) {
+            rb->isKinematic = true;
+            rb->removeSelf();
+        }
+        if (auto* c = object().getComponent<BoxCollider>()) c->removeSelf();
+    }
+};
+
+// Removes the collider it touched (the other side has not heard of the contact yet).
+class RemoveOther : public Component {
+public:
+    void onTrigger(Collider& other) override {
+        gHeard.push_back(object().name() + "<-" + other.object().name());
+        other.removeSelf();
+    }
+};
+
+}  // namespace
+
+ENGINE_COMPONENT(TriggerLog)
+ENGINE_COMPONENT(StickOnTouch)
+ENGINE_COMPONENT(RemoveOther)
+
+namespace {
+
+constexpr float kDt = 1.f / 60;
+
+class Physics : public ::testing::Test {
+protected:
+    Physics() {
+        physics::resetLayerMatrix();
+        world.setPhysics(&stepper);
+        gHeard.clear();
+    }
+    ~Physics() override { physics::resetLayerMatrix(); }
+
+    ObjectRef object(const std::string& name, Vec3 pos, int layer = 0, ObjectRef parent = {}) {
+        ObjectRef o = world.create(name, parent);
+        if (parent) o.setLocalPosition(pos);
+        else o.setPosition(pos);
+        o.setLayer(layer);
+        return o;
+    }
+    BoxCollider& box(ObjectRef o, Vec3 size = {1, 1, 1}, bool trigger = true) {
+        auto& c = o.addComponent<BoxCollider>();
+        c.size = size;
+        c.isTrigger = trigger;
+        return c;
+    }
+    SphereCollider& sphere(ObjectRef o, float r) {
+        auto& c = o.addComponent<SphereCollider>();
+        c.radius = r;
+        return c;
+    }
+    RigidBody& body(ObjectRef o, Vec3 v = {}, bool gravity = false) {
+        auto& rb = o.addComponent<RigidBody>();
+        rb.velocity = v;
+        rb.useGravity = gravity;
+        return rb;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) world.frame(kDt);
+    }
+    std::vector<std::string> heard() {
+        auto h = gHeard;
+        std::sort(h.begin(), h.end());
+        return h;
+    }
+
+    World world;
+    PhysicsWorld stepper;
+};
+
+// ------------------------------------------------------------------ bodies
+
+TEST_F(Physics, BodiesIntegrateGravityDragImpulseAndKinematic) {
+    ObjectRef falling = object("falling", {0, 10, 0});
+    body(falling, {}, true);
+    ObjectRef floating = object("floating", {0, 10, 0});
+    body(floating, {1, 0, 0}, false);
+    ObjectRef dragged = object("dragged", {});
+    body(dragged, {10, 0, 0}, false).drag = 2;
+    ObjectRef pushed = object("pushed", {});
+    auto& p = body(pushed, {}, false);
+    p.mass = 4;
+    p.addImpulse({2, 0, 0});
+    EXPECT_FLOAT_EQ(p.velocity.x, 0.5f);
+    ObjectRef still = object("kinematic", {0, 5, 0});
+    auto& k = body(still, {3, 0, 0}, true);
+    k.isKinematic = true;
+    k.addImpulse({100, 0, 0});
+
+    frames(60);  // one second
+
+    auto& f = *falling.getComponent<RigidBody>();
+    EXPECT_NEAR(f.velocity.y, kGravity, 1e-3);
+    EXPECT_NEAR(falling.position().y, 10 + 0.5f * kGravity, 0.1f);  // y = y0 + g t^2 / 2
+    EXPECT_NEAR(floating.position().x, 1.f, 1e-4);
+    EXPECT_FLOAT_EQ(floating.position().y, 10.f);
+    // v = 10 / (1 + 2 dt)^60, close to 10 e^-2
+    EXPECT_NEAR(dragged.getComponent<RigidBody>()->velocity.x, 10 * std::exp(-2.f), 0.1f);
+    EXPECT_NEAR(dragged.position().x, 10 * (1 - std::exp(-2.f)) / 2, 0.1f);
+    EXPECT_NEAR(pushed.position().x, 0.5f, 1e-4);
+    EXPECT_EQ(still.position(), (Vec3{0, 5, 0}));
+    EXPECT_EQ(k.velocity, (Vec3{3, 0, 0}));
+}
+
+TEST_F(Physics, ChildrenAndTheirCollidersFollowTheirBody) {
+    ObjectRef root = object("root", {0, 0, 0});
+    body(root, {6, 0, 0});
+    ObjectRef child = object("child", {0, 2, 0}, 0, root);
+    box(child, {0.2f, 0.2f, 0.2f});
+    child.addComponent<TriggerLog>();
+    ObjectRef post = object("post", {3.5f, 2, 0});
+    box(post, {0.2f, 0.2f, 0.2f});
+
+    frames(29);  // x = 2.9: not there yet
+    EXPECT_NEAR(child.position().x, 2.9f, 1e-3);
+    EXPECT_TRUE(gHeard.empty());
+    frames(6);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"child<-post"}));
+}
+
+TEST_F(Physics, NothingMovesOrTouchesAtTimeScaleZero) {
+    ObjectRef a = object("a", {0, 0, 0});
+    body(a, {60, 0, 0}, true);
+    box(a).isTrigger = true;
+    a.addComponent<TriggerLog>();
+    ObjectRef b = object("b", {5, 0, 0});
+    box(b);
+    frames();
+    world.setTimeScale(0);
+    a.setPosition({5, 0, 0});  // overlap made while frozen
+    frames(10);
+    EXPECT_EQ(a.position(), (Vec3{5, 0, 0}));
+    EXPECT_EQ(a.getComponent<RigidBody>()->velocity.y, kGravity * kDt);
+    EXPECT_TRUE(gHeard.empty());
+    world.setTimeScale(1);
+    a.getComponent<RigidBody>()->isKinematic = true;
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a<-b"}));
+}
+
+// ------------------------------------------------------------------ contacts
+
+TEST_F(Physics, ContactBeginsOncePerPairUntilItSeparates) {
+    ObjectRef mover = object("mover", {0, 0, 0});
+    box(mover);
+    mover.addComponent<TriggerLog>();
+    ObjectRef wall = object("wall", {0.5f, 0, 0});
+    sphere(wall, 0.5f).isTrigger = false;  // one trigger in the pair is enough
+    ObjectRef solid = object("solid", {-0.5f, 0, 0});
+    box(solid, {1, 1, 1}, false);
+    box(mover).isTrigger = false;  // a second, solid collider on the mover: two solids never report
+
+    frames(5);
+    // the trigger box touches both, once; the mover's solid box touches the solid ones: nothing
+    EXPECT_EQ(heard(), (std::vector<std::string>{"mover<-solid", "mover<-wall"}));
+    gHeard.clear();
+    mover.setPosition({10, 0, 0});
+    frames();
+    mover.setPosition({0, 0, 0});
+    frames(3);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"mover<-solid", "mover<-wall"}));
+}
+
+TEST_F(Physics, DisabledCollidersAndInactiveObjectsTakeNoPart) {
+    ObjectRef a = object("a", {});
+    box(a);
+    a.addComponent<TriggerLog>();
+    ObjectRef b = object("b", {0.2f, 0, 0});
+    auto& bc = box(b);
+    bc.enabled = false;
+    ObjectRef c = object("c", {-0.2f, 0, 0});
+    box(c);
+    c.setActive(false);
+    frames(2);
+    EXPECT_TRUE(gHeard.empty());
+    bc.enabled = true;
+    c.setActive(true);
+    frames(2);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a<-b", "a<-c"}));
+    gHeard.clear();
+    bc.enabled = false;  // disabling separates the pair: enabling again begins it anew
+    frames();
+    bc.enabled = true;
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a<-b"}));
+}
+
+TEST_F(Physics, ContactReachesColliderObjectAndBodyObjectOnBothSides) {
+    // hero: body on the root, collider on a child; enemy: collider only
+    ObjectRef hero = object("hero", {0, 0, 0});
+    body(hero);
+    hero.addComponent<TriggerLog>();
+    ObjectRef feet = object("feet", {0, -1, 0}, 0, hero);
+    box(feet);
+    feet.addComponent<TriggerLog>();
+    ObjectRef other = object("enemy", {0, -1.5f, 0});
+    box(other);
+    other.addComponent<TriggerLog>();
+    // a second collider below the same body does not touch its sibling
+    ObjectRef head = object("head", {0, -0.5f, 0}, 0, hero);
+    box(head, {0.2f, 0.2f, 0.2f});
+
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"enemy<-feet", "feet<-enemy", "hero<-enemy"}));
+}
+
+TEST_F(Physics, LayerMatrixDecidesWhichLayersTouch) {
+    const int hero = 8, arrow = 11, enemy = 10;
+    ObjectRef h = object("hero", {}, hero);
+    box(h);
+    h.addComponent<TriggerLog>();
+    ObjectRef a = object("arrow", {0.1f, 0, 0}, arrow);
+    box(a);
+    ObjectRef e = object("enemy", {-0.1f, 0, 0}, enemy);
+    box(e);
+    ObjectRef e2 = object("enemy2", {-0.1f, 0.1f, 0}, enemy);
+    box(e2);
+    e2.addComponent<TriggerLog>();
+    physics::setLayersCollide(hero, arrow, false);
+    physics::setLayersCollide(enemy, enemy, false);
+    EXPECT_FALSE(physics::layersCollide(arrow, hero));
+    EXPECT_TRUE(physics::layersCollide(enemy, arrow));
+    EXPECT_FALSE(physics::layersCollide(-1, 0));
+    EXPECT_FALSE(physics::layersCollide(0, kLayerCount));
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"enemy2<-arrow", "enemy2<-hero", "hero<-enemy", "hero<-enemy2"}));
+}
+
+TEST_F(Physics, LayerMatrixFileNamesOnlyTheTouchingPairs) {
+    EXPECT_TRUE(loadLayerMatrix(R"({"layers": {"A": 3, "B": 4, "C": 6}, "touch": [["A", "B"], ["C", "C"]]})", "t.json"));
+    EXPECT_TRUE(physics::layersCollide(3, 4));
+    EXPECT_TRUE(physics::layersCollide(4, 3));
+    EXPECT_TRUE(physics::layersCollide(6, 6));
+    EXPECT_FALSE(physics::layersCollide(3, 3));
+    EXPECT_FALSE(physics::layersCollide(3, 6));
+    EXPECT_TRUE(physics::layersCollide(3, 7));  // an unnamed layer touches everything
+
+    const char* bad[] = {
+        "not json",
+        R"({"layers": {"A": 32}, "touch": []})",
+        R"({"layers": {"A": 1, "B": 1}, "touch": []})",
+        R"({"layers": {"A": 1}, "touch": [["A", "Z"]]})",
+        R"({"layers": {"A": 1}, "touch": [["A"]]})",
+        R"({"layers": {"A": 1}})",
+    };
+    for (const char* text : bad) {
+        LogCapture log;
+        EXPECT_FALSE(loadLayerMatrix(text, "bad.json")) << text;
+        EXPECT_TRUE(log.contains("bad.json")) << text;
+        EXPECT_FALSE(physics::layersCollide(3, 3)) << "a bad file changed the matrix: " << text;
+    }
+}
+
+TEST(PhysicsApp, HeadlessAppStepsPhysicsWithTheProjectMatrix) {
+    physics::resetLayerMatrix();
+    AppOptions o;
+    o.memoryStore = true;
+    HeadlessApp app(o);
+    EXPECT_EQ(app.world().physics(), &app.physics());
+    struct Pair { int a, b; bool touch; };
+    for (Pair p : {Pair{11, 10, true}, Pair{8, 10, true}, Pair{8, 11, false}, Pair{10, 10, false},
+                   Pair{11, 11, false}, Pair{11, 12, true}, Pair{9, 8, false}, Pair{9, 11, false},
+                   Pair{14, 11, false}, Pair{5, 0, false}})
+        EXPECT_EQ(physics::layersCollide(p.a, p.b), p.touch) << p.a << " " << p.b;
+
+    World& w = app.world();
+    ObjectRef arrow = w.create("arrow");
+    arrow.setLayer(11);
+    arrow.addComponent<RigidBody>().useGravity = true;
+    arrow.addComponent<BoxCollider>();
+    arrow.addComponent<TriggerLog>();
+    arrow.setPosition({0, 2, 0});
+    ObjectRef ground = w.create("ground");
+    ground.setLayer(12);
+    ground.addComponent<BoxCollider>().size = {100, 1, 1};
+    ground.setPosition({0, -0.5f, 0});
+    gHeard.clear();
+    for (int i = 0; i < 60 && gHeard.empty(); ++i) app.step(kDt);
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"arrow<-ground"}));
+    EXPECT_LT(arrow.position().y, 1.5f);
+    physics::resetLayerMatrix();
+}
+
+TEST_F(Physics, RemovalsInAHandlerWaitForTheEndOfTheFrame) {
+    ObjectRef arrow = object("arrow", {0, 0, 0});
+    body(arrow, {0, 0, 0});
+    box(arrow, {2, 2, 2});
+    auto& stick = arrow.addComponent<StickOnTouch>();
+    for (int i = 0; i < 3; ++i) {
+        ObjectRef e = object("enemy" + std::to_string(i), {0.6f * float(i - 1), 0, 0});
+        box(e, {0.5f, 0.5f, 0.5f});
+        e.addComponent<TriggerLog>();
+    }
+    frames();
+    // all three contacts of the step reach the arrow and the enemies, though the first one
+    // already removed the arrow's collider and body
+    EXPECT_EQ(stick.contacts, 3);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"arrow<-enemy0", "arrow<-enemy1", "arrow<-enemy2", "enemy0<-arrow",
+                                                 "enemy1<-arrow", "enemy2<-arrow"}));
+    EXPECT_EQ(arrow.getComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(arrow.getComponent<RigidBody>(), nullptr);
+    gHeard.clear();
+    frames(2);
+    EXPECT_TRUE(gHeard.empty());
+}
+
+TEST_F(Physics, AContactStillReachesTheSideWhoseColliderWasRemovedFirst) {
+    ObjectRef a = object("a", {});
+    box(a);
+    a.addComponent<RemoveOther>();
+    ObjectRef b = object("b", {0.1f, 0, 0});
+    box(b);
+    b.addComponent<RemoveOther>();
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a<-b", "b<-a"}));
+    EXPECT_EQ(a.getComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(b.getComponent<BoxCollider>(), nullptr);
+}
+
+TEST_F(Physics, ShapesFollowRotationScaleAndDepth) {
+    ObjectRef probe = object("probe", {});
+    sphere(probe, 0.1f);
+    probe.addComponent<TriggerLog>();
+    struct Case {
+        const char* name;
+        Vec3 pos, euler, scale, size;
+        bool touches;
+    };
+    // the probe sits at the origin
+    const Case cases[] = {
+        {"far", {1.0f, 0, 0}, {}, {1, 1, 1}, {1, 1, 1}, false},
+        {"scaled", {1.0f, 0, 0}, {}, {2, 1, 1}, {1, 1, 1}, true},
+        {"mirrored", {1.0f, 0, 0}, {}, {-2, 1, 1}, {1, 1, 1}, true},
+        // a box turned 45 degrees whose bounding box holds the probe but whose corner does not
+        {"diamond", {0.8f, 0.8f, 0}, {0, 0, 45}, {1, 1, 1}, {1, 1, 1}, false},
+        {"diamondNear", {0.6f, 0, 0}, {0, 0, 45}, {1, 1, 1}, {1, 1, 1}, true},
+        {"behind", {0, 0, 1.0f}, {}, {1, 1, 1}, {1, 1, 1}, false},
+        {"deep", {0, 0, 1.0f}, {}, {1, 1, 1}, {1, 1, 2}, true},
+        {"flat", {0, 0, 1.2f}, {}, {1, 1, 1}, {3, 0.1f, 0.1f}, false},
+        {"upright", {0, 0, 1.2f}, {0, 90, 0}, {1, 1, 1}, {3, 0.1f, 0.1f}, true},
+    };
+    for (const Case& c : cases) {
+        ObjectRef o = object(c.name, c.pos);
+        o.setEulerAngles(c.euler);
+        o.setLocalScale(c.scale);
+        box(o, c.size);
+    }
+    // two rotated boxes whose bounding boxes overlap but which do not
+    ObjectRef r1 = object("r1", {10, 0, 0});
+    r1.setEulerAngles({0, 0, 45});
+    box(r1);
+    r1.addComponent<TriggerLog>();
+    ObjectRef r2 = object("r2", {11.3f, 0.35f, 0});
+    r2.setEulerAngles({0, 0, 45});
+    box(r2);
+    frames();
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        if (c.touches) expected.push_back(std::string("probe<-") + c.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard(), expected);
+}
+
+TEST_F(Physics, GridFindsExactlyThePairsThatOverlap) {
+    // Random spheres and boxes of mixed sizes on three layers, one huge ground box; the pairs
+    // reported must be exactly those found by testing every pair.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-50, 50), y(-5, 5), small(0.1f, 1.5f), big(2, 8);
+    physics::setLayersCollide(1, 1, false);
+    struct Item { ObjectRef o; int layer; bool isBox; Vec3 size; float r; };
+    std::vector<Item> items;
+    for (int i = 0; i < 400; ++i) {
+        int layer = i % 3;
+        ObjectRef o = object("o" + std::to_string(i), {x(rng), y(rng), 0}, layer);
+        o.addComponent<TriggerLog>();
+        Item it{o, layer, i % 2 == 0, {}, 0};
+        float s = i % 17 == 0 ? big(rng) : small(rng);
+        if (it.isBox) box(o, it.size = {s, small(rng), 1});
+        else sphere(o, it.r = s * 0.5f);
+        items.push_back(it);
+    }
+    ObjectRef ground = object("ground", {0, -4, 0}, 2);
+    box(ground, {200, 1, 1});
+    ground.addComponent<TriggerLog>();
+    items.push_back({ground, 2, true, {200, 1, 1}, 0});
+    frames();
+
+    auto overlaps = [](const Item& a, const Item& b) {
+        Vec3 pa = a.o.position(), pb = b.o.position();
+        if (a.isBox && b.isBox)
+            return std::fabs(pa.x - pb.x) <= (a.size.x + b.size.x) / 2 && std::fabs(pa.y - pb.y) <= (a.size.y + b.size.y) / 2;
+        if (!a.isBox && !b.isBox) return (pa - pb).length() <= a.r + b.r;
+        const Item& bx = a.isBox ? a : b;
+        const Item& sp = a.isBox ? b : a;
+        Vec3 c = bx.o.position(), p = sp.o.position();
+        float dx = std::max(0.f, std::fabs(p.x - c.x) - bx.size.x / 2);
+        float dy = std::max(0.f, std::fabs(p.y - c.y) - bx.size.y / 2);
+        return dx * dx + dy * dy <= sp.r * sp.r;
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = 0; j < items.size(); ++j) {
+            if (i == j || (items[i].layer == 1 && items[j].layer == 1)) continue;
+            if (overlaps(items[i], items[j])) expected.push_back(items[i].o.name() + "<-" + items[j].o.name());
+        }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(heard(), expected);
+    gHeard.clear();
+    frames(2);
+    EXPECT_TRUE(gHeard.empty());  // nothing moved: nothing begins again
+}
+
+// ------------------------------------------------------------------ queries
+
+TEST_F(Physics, RaycastFindsTheNearestHitWithinTheDistance) {
+    // a camera at z -10 looking along +z at buttons at different depths
+    ObjectRef nearBtn = object("near", {0, 0, -2});
+    box(nearBtn, {1, 1, 0.2f});
+    ObjectRef farBtn = object("far", {0, 0, 3});
+    box(farBtn, {4, 4, 0.2f});
+    ObjectRef hidden = object("hidden", {0, 0, -5}, kIgnoreRaycastLayer);
+    box(hidden, {4, 4, 1});
+    ObjectRef off = object("off", {0, 0, -6});
+    box(off, {4, 4, 1}).enabled = false;
+    ObjectRef ball = object("ball", {3, 0, 0});
+    sphere(ball, 1);
+    ObjectRef turned = object("turned", {-3, 0, 0});
+    turned.setEulerAngles({0, 45, 0});
+    box(turned, {1, 1, 1});
+
+    const Vec3 cam{0, 0, -10};
+    auto hit = physics::raycast(world, cam, {0, 0, 1}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->object().name(), "near");
+    EXPECT_NEAR(hit->distance, 7.9f, 1e-4);
+    EXPECT_NEAR(hit->point.z, -2.1f, 1e-4);
+    EXPECT_FALSE(physics::raycast(world, cam, {0, 0, 1}, 7.5f));
+
+    auto side = physics::raycast(world, cam, {0.5f, 0, 3.5f}, 100);  // passes beside "near"
+    ASSERT_TRUE(side);
+    EXPECT_EQ(side->collider->object().name(), "far");
+
+    auto b = physics::raycast(world, {3, 0, -10}, {0, 0, 2}, 100);  // the direction need not be unit
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->collider->object().name(), "ball");
+    EXPECT_NEAR(b->distance, 9.f, 1e-4);
+
+    auto t = physics::raycast(world, {-3, 0, -10}, {0, 0, 1}, 100);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->collider->object().name(), "turned");
+    EXPECT_NEAR(t->distance, 10 - std::sqrt(0.5f), 1e-3);  // the turned cube's edge
+
+    EXPECT_FALSE(physics::raycast(world, cam, {0, 1, 0}, 100));
+    EXPECT_FALSE(physics::raycast(world, cam, {0, 0, 0}, 100));
+}
+
+TEST_F(Physics, PointQueryFindsTwoDimensionalShapes) {
+    ObjectRef button = object("button", {2, 1, 0});
+    button.setLocalScale({2, 1, 1});
+    auto& b = button.addComponent<BoxCollider2D>();
+    b.size = {1, 1};
+    ObjectRef coin = object("coin", {-2, 0, 5});
+    auto& c = coin.addComponent<CircleCollider2D>();
+    c.radius = 0.5f;
+    c.offset = {0, 1};
+    ObjectRef hidden = object("hidden", {0, 0, 0}, kIgnoreRaycastLayer);
+    hidden.addComponent<BoxCollider2D>().size = {100, 100};
+    ObjectRef box3d = object("box3d", {6, 0, 0});
+    box(box3d, {3, 3, 3});
+
+    struct Case { Vec2 p; const char* hit; };
+    for (Case k : {Case{{2.9f, 1.4f}, "button"}, Case{{3.1f, 1}, nullptr}, Case{{-2, 1.4f}, "coin"},
+                   Case{{-2, 0.4f}, nullptr}, Case{{6, 0}, nullptr}, Case{{0, 0}, nullptr}}) {
+        Collider* got = physics::overlapPoint2D(world, k.p);
+        if (!k.hit) {
+            EXPECT_EQ(got, nullptr) << k.p.x << "," << k.p.y;
+        } else {
+            ASSERT_NE(got, nullptr) << k.hit;
+            EXPECT_EQ(got->object().name(), k.hit);
+        }
+    }
+    b.enabled = false;
+    EXPECT_EQ(physics::overlapPoint2D(world, {2.9f, 1.4f}), nullptr);
+}
+
+}  // namespace
