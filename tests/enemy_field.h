@@ -35,6 +35,8 @@ struct EnemyField {
     }
 
     explicit EnemyField(const std::string& scene = "enemy_field") : app(options()), world(app.world()) {
+        // These tests deliver every contact by hand (touch below): the physics takes no steps.
+        world.setPhysics(nullptr);
         if (!app.start(scene)) throw std::runtime_error("fixture scene " + scene + " did not load");
         enemy_ = world.find("Enemy1");
     }
