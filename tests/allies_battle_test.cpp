@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/allies/bot_friend.h"
+#include "battle/hero/controllers.h"
 #include "battle/allies/system_game.h"
 #include "battle/allies/tower_archer.h"
 #include "battle/enemies/flying_gold.h"
@@ -132,6 +133,8 @@ TEST(AlliesInBattle, EveryLevelShowsItsBannerOnTheCamera) {
 
 TEST(AlliesInBattle, ShootingTheGoldBagPaysBothPurses) {
     Battle b;
+    // Nobody shoots in this long wait: the hero must survive the enemies that reach him.
+    b.w().find("Hero").getComponent<Controllers>()->godMode = true;
     b.w().store().set("gold", 1000);
     std::vector<FlyingGold*> bags;
     for (int i = 0; i < 100 * 60 && bags.empty(); ++i) {
