@@ -98,7 +98,9 @@ void shapeFrom(const Affine& m, const Collider& c, bool isBox, PhysicsWorld::Sha
     } else {
         s.kind = PhysicsWorld::Shape::Sphere;
         s.aligned = true;
-        float scale = std::max({m.c0.length(), m.c1.length(), m.c2.length()});
+        bool axisAligned = m.c0.y == 0 && m.c0.z == 0 && m.c1.x == 0 && m.c1.z == 0 && m.c2.x == 0 && m.c2.y == 0;
+        float scale = axisAligned ? std::max({absf(m.c0.x), absf(m.c1.y), absf(m.c2.z)})
+                                  : std::max({m.c0.length(), m.c1.length(), m.c2.length()});
         s.radius = absf(static_cast<const SphereCollider&>(c).radius) * scale;
         s.half = {s.radius, s.radius, s.radius};
         Vec3 r{s.radius, s.radius, s.radius};
@@ -228,63 +230,66 @@ void resetLayerMatrix() {
 
 // ------------------------------------------------------------------ the contact table
 
-// Pairs of colliders touching in one step: open addressing, cleared by a stamp.
+// Pairs of colliders touching in one step: open addressing, emptied by a new stamp. A slot is
+// 16 bytes: the two component slot indices, then the low 16 bits of both generations and the
+// stamp of the step that wrote it (within a step a slot's generation cannot wrap that far).
 struct PhysicsWorld::PairTable {
     struct Slot {
         uint64_t key;
-        uint64_t gens;
-        uint32_t stamp;
+        uint64_t tagStamp;  // gens (32 bits) << 32 | stamp
     };
     std::vector<Slot> slots;
     uint32_t stamp = 0;
     size_t count = 0;
 
+    static uint64_t tagOf(uint64_t gens) { return (gens >> 16 & 0xFFFF0000u) | (gens & 0xFFFFu); }
+
     void begin(size_t expected) {
         ++stamp;
         count = 0;
-        if (stamp == 0 || slots.size() < expected * 2 + 16) {
-            size_t n = 64;
-            while (n < expected * 4 + 16) n <<= 1;
-            if (stamp == 0 || n > slots.size()) {
-                slots.assign(std::max(n, slots.size()), Slot{0, 0, 0});
-                if (stamp == 0) stamp = 1;
-            }
+        size_t n = 64;
+        while (n < expected * 4 + 16) n <<= 1;
+        // Grow to fit, and give back a table that has become far too big (it is scanned cold).
+        if (stamp == 0 || slots.size() < n || slots.size() > n * 8) {
+            slots.assign(n, Slot{0, 0});
+            if (stamp == 0) stamp = 1;
         }
     }
     bool contains(uint64_t key, uint64_t gens) const {
         if (count == 0) return false;
+        const uint64_t want = tagOf(gens) << 32 | stamp;
         size_t mask = slots.size() - 1;
         for (size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
             const Slot& s = slots[i];
-            if (s.stamp != stamp) return false;
-            if (s.key == key && s.gens == gens) return true;
+            if (uint32_t(s.tagStamp) != stamp) return false;
+            if (s.key == key && s.tagStamp == want) return true;
         }
     }
     // True when the pair was not yet in the table.
     bool insert(uint64_t key, uint64_t gens) {
         if ((count + 1) * 2 > slots.size()) grow();
+        const uint64_t want = tagOf(gens) << 32 | stamp;
         size_t mask = slots.size() - 1;
         for (size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
             Slot& s = slots[i];
-            if (s.stamp != stamp) {
-                s = {key, gens, stamp};
+            if (uint32_t(s.tagStamp) != stamp) {
+                s = {key, want};
                 ++count;
                 return true;
             }
-            if (s.key == key && s.gens == gens) return false;
+            if (s.key == key && s.tagStamp == want) return false;
         }
     }
     void grow() {
         std::vector<Slot> old;
         old.swap(slots);
-        slots.assign(std::max<size_t>(64, old.size() * 2), Slot{0, 0, 0});
-        uint32_t st = stamp;
+        slots.assign(std::max<size_t>(64, old.size() * 2), Slot{0, 0});
         count = 0;
         size_t mask = slots.size() - 1;
         for (const Slot& s : old) {
-            if (s.stamp != st) continue;
+            if (uint32_t(s.tagStamp) != stamp) continue;
             for (size_t i = mix64(s.key) & mask;; i = (i + 1) & mask)
-                if (slots[i].stamp != st) {
+                if (uint32_t(slots[i].tagStamp) != stamp) {
                     slots[i] = s;
                     ++count;
                     break;
@@ -339,7 +344,7 @@ void PhysicsWorld::integrate(World& world, float dt) {
         ObjectId id = rb->object().id();
         World::ObjectData& d = world.data(id);
         if (!objectTakesPart(d)) continue;
-        if (rb->useGravity) rb->velocity.y += kGravity * dt;
+        if (rb->useGravity) rb->velocity += gravity_ * dt;
         if (rb->drag > 0.f) rb->velocity *= 1.f / (1.f + rb->drag * dt);
         Vec3 move = rb->velocity * dt;
         if (d.parent == World::kNone) d.localPosition += move;
@@ -349,7 +354,13 @@ void PhysicsWorld::integrate(World& world, float dt) {
 }
 
 void PhysicsWorld::gather(World& world) {
-    staged_.clear();
+    shapes_.clear();
+    proxies_.clear();
+    compIds_.clear();
+    objIndex_.clear();
+    trigger_.clear();
+    layerOf_.clear();
+    rootObj_.clear();
     for (const ComponentType* t : {boxType(), sphereType()}) {
         bool isBox = t == boxType();
         for (Component* comp : world.componentsOf(*t)) {
@@ -358,53 +369,68 @@ void PhysicsWorld::gather(World& world) {
             ObjectId id = c->object().id();
             const World::ObjectData& d = world.data(id);
             if (!objectTakesPart(d) || !validLayer(d.layer)) continue;
-            Staged& s = staged_.emplace_back();
-            shapeFrom(matrixOf(world, id, d), *c, isBox, s.shape);
-            if (!finite(s.shape.lo) || !finite(s.shape.hi)) {
-                staged_.pop_back();
+            Shape& s = shapes_.emplace_back();
+            shapeFrom(matrixOf(world, id, d), *c, isBox, s);
+            if (!finite(s.lo) || !finite(s.hi)) {
+                shapes_.pop_back();
                 continue;
             }
-            s.id = c->id();
-            s.obj = id.index;
-            s.layer = d.layer;
-            s.trigger = c->isTrigger;
+            proxies_.push_back({s.lo.x, s.lo.y, s.hi.x, s.hi.y, uint32_t(proxies_.size())});
+            compIds_.push_back(c->id());
+            objIndex_.push_back(id.index);
+            trigger_.push_back(c->isTrigger);
+            layerOf_.push_back(uint8_t(d.layer));
+            rootObj_.push_back(d.parent == World::kNone);
         }
     }
-    // Sort by layer (counting sort keeps the order within a layer).
-    size_t n = staged_.size();
+    // The proxies of each layer, in order: order_[layerBegin_[L] .. layerBegin_[L+1]).
+    size_t n = proxies_.size();
     uint32_t counts[kLayerCount + 1] = {};
-    for (const Staged& s : staged_) ++counts[s.layer + 1];
-    layerBegin_.assign(kLayerCount + 1, 0);
+    for (uint8_t l : layerOf_) ++counts[l + 1];
     for (int l = 0; l < kLayerCount; ++l) counts[l + 1] += counts[l];
-    for (int l = 0; l <= kLayerCount; ++l) layerBegin_[l] = counts[l];
-    shapes_.resize(n);
-    proxies_.resize(n);
-    compIds_.resize(n);
-    objIndex_.resize(n);
-    trigger_.resize(n);
+    layerBegin_.assign(counts, counts + kLayerCount + 1);
+    order_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) order_[counts[layerOf_[i]]++] = i;
     body_.assign(n, kUnknown);
-    for (const Staged& s : staged_) {
-        uint32_t i = counts[s.layer]++;
-        shapes_[i] = s.shape;
-        proxies_[i] = {s.shape.lo.x, s.shape.lo.y, s.shape.hi.x, s.shape.hi.y, i};
-        compIds_[i] = s.id;
-        objIndex_[i] = s.obj;
-        trigger_[i] = s.trigger;
-    }
     stats_.colliders = n;
-    // Cell size per layer: the mean size of its colliders.
+    // Per layer: the bounds and the cell size (the mean size of its colliders).
     for (int l = 0; l < kLayerCount; ++l) {
         uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
+        Grid& g = grids_[l];
+        g.used = false;
         if (b == e) continue;
-        double sum = 0;
-        for (uint32_t i = b; i < e; ++i) {
-            const Proxy& p = proxies_[i];
-            sum += std::max(p.maxx - p.minx, p.maxy - p.miny);
+        double sum = 0, w = 0, h = 0;
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (uint32_t k = b; k < e; ++k) {
+            const Proxy& p = proxies_[order_[k]];
+            float pw = p.maxx - p.minx, ph = p.maxy - p.miny;
+            sum += std::max(pw, ph);
+            w += pw;
+            h += ph;
+            x0 = std::min(x0, p.minx);
+            y0 = std::min(y0, p.miny);
+            x1 = std::max(x1, p.maxx);
+            y1 = std::max(y1, p.maxy);
         }
-        float cell = float(sum / double(e - b));
+        float count = float(e - b);
+        g.meanW = float(w / count);
+        g.meanH = float(h / count);
+        float cell = float(sum / count);
+        // Few enough cells that the grid stays dense: about four per collider at most.
+        double cellsWanted = 4.0 * count + 64;
+        double area = double(x1 - x0) * double(y1 - y0);
         if (!(cell > 1e-4f)) cell = 1e-4f;
-        cell_[l] = cell;
-        invCell_[l] = 1.f / cell;
+        if (area / (double(cell) * cell) > cellsWanted) cell = float(std::sqrt(area / cellsWanted)) * 1.01f;
+        g.inv = 1.f / cell;
+        g.x0 = cellOf(x0, g.inv);
+        g.y0 = cellOf(y0, g.inv);
+        g.w = cellOf(x1, g.inv) - g.x0 + 1;
+        g.h = cellOf(y1, g.inv) - g.y0 + 1;
+        if (int64_t(g.w) * g.h > int64_t(cellsWanted) * 2) {  // degenerate sizes: one cell
+            g.inv = 0;
+            g.x0 = g.y0 = 0;
+            g.w = g.h = 1;
+        }
     }
 }
 
@@ -419,43 +445,68 @@ inline Span spanOf(float minx, float miny, float maxx, float maxy, float inv) {
 }  // namespace
 
 void PhysicsWorld::buildGrid() {
-    size_t n = proxies_.size();
-    oversize_.assign(n, 0);
+    oversize_.assign(proxies_.size(), 0);
     oversizeList_.clear();
-    scratch_.clear();
-    // Which layers the step needs at all: those that touch some present layer.
+    cellStart_.clear();
+    entries_.clear();
+    // Decide, for each touching pair of present layers, which side is gridded: the other side
+    // queries it. Query from the side that visits fewer cells.
+    pairPlan_.clear();
+    for (int la = 0; la < kLayerCount; ++la) {
+        if (layerBegin_[la] == layerBegin_[la + 1]) continue;
+        for (int lb = la; lb < kLayerCount; ++lb) {
+            if (layerBegin_[lb] == layerBegin_[lb + 1] || !physics::layersCollide(la, lb)) continue;
+            if (la == lb) {
+                pairPlan_.push_back({la, la});
+                continue;
+            }
+            auto cost = [&](int q, int g) {
+                const Grid& gq = grids_[q];
+                const Grid& gg = grids_[g];
+                return double(layerBegin_[q + 1] - layerBegin_[q]) * (gq.meanW * gg.inv + 1) * (gq.meanH * gg.inv + 1);
+            };
+            if (cost(la, lb) <= cost(lb, la)) pairPlan_.push_back({la, lb});
+            else pairPlan_.push_back({lb, la});
+        }
+    }
+    for (const auto& plan : pairPlan_) grids_[plan.grid].used = true;
     for (int l = 0; l < kLayerCount; ++l) {
+        Grid& g = grids_[l];
+        if (!g.used) continue;
         uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
-        if (b == e) continue;
-        bool needed = false;
-        for (int o = 0; o < kLayerCount && !needed; ++o)
-            needed = layerBegin_[o] != layerBegin_[o + 1] && physics::layersCollide(l, o);
-        if (!needed) continue;
-        float inv = invCell_[l];
-        for (uint32_t i = b; i < e; ++i) {
+        g.base = uint32_t(cellStart_.size());
+        size_t cells = size_t(g.w) * size_t(g.h);
+        cellStart_.resize(cellStart_.size() + cells + 1, 0);
+        uint32_t* start = cellStart_.data() + g.base;
+        // Count, then fill (a counting sort of the entries by cell).
+        for (uint32_t k = b; k < e; ++k) {
+            uint32_t i = order_[k];
             const Proxy& p = proxies_[i];
-            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, inv);
+            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
             if (s.cells() > kMaxCellsPerProxy) {
+                if (!oversize_[i]) oversizeList_.push_back(i);
                 oversize_[i] = 1;
-                oversizeList_.push_back(i);
                 continue;
             }
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx)
-                    scratch_.push_back(uint64_t(cellHash(cx, cy, uint32_t(l))) << 32 | i);
+                for (int32_t cx = s.x0; cx <= s.x1; ++cx) ++start[(cy - g.y0) * g.w + (cx - g.x0) + 1];
         }
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        g.entryBase = uint32_t(entries_.size());
+        entries_.resize(entries_.size() + start[cells]);
+        GridEntry* out = entries_.data() + g.entryBase;
+        for (uint32_t k = b; k < e; ++k) {
+            uint32_t i = order_[k];
+            if (oversize_[i]) continue;
+            const Proxy& p = proxies_[i];
+            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
+            for (int32_t cy = s.y0; cy <= s.y1; ++cy)
+                for (int32_t cx = s.x0; cx <= s.x1; ++cx)
+                    out[start[(cy - g.y0) * g.w + (cx - g.x0)]++] = {p.minx, p.miny, p.maxx, p.maxy, i};
+        }
+        for (size_t c = cells; c > 0; --c) start[c] = start[c - 1];
+        start[0] = 0;
     }
-    size_t buckets = 64;
-    while (buckets < scratch_.size()) buckets <<= 1;
-    bucketMask_ = uint32_t(buckets - 1);
-    bucketStart_.assign(buckets + 1, 0);
-    for (uint64_t e : scratch_) ++bucketStart_[((e >> 32) & bucketMask_) + 1];
-    for (size_t i = 0; i < buckets; ++i) bucketStart_[i + 1] += bucketStart_[i];
-    entries_.resize(scratch_.size());
-    // Fill in place: bucketStart_[b] walks forward and is restored after.
-    for (uint64_t e : scratch_) entries_[bucketStart_[(e >> 32) & bucketMask_]++] = uint32_t(e);
-    for (size_t i = buckets; i > 0; --i) bucketStart_[i] = bucketStart_[i - 1];
-    bucketStart_[0] = 0;
 }
 
 uint32_t PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
@@ -482,8 +533,11 @@ void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
     if (!trigger_[a] && !trigger_[b]) return;
     if (objIndex_[a] == objIndex_[b]) return;
     if (!shapesOverlap(shapes_[a], shapes_[b])) return;
-    uint32_t ba = bodyOf(world, a);
-    if (ba != kNoObject && ba == bodyOf(world, b)) return;
+    // Two roots are two different objects, so they cannot share a body.
+    if (!rootObj_[a] || !rootObj_[b]) {
+        uint32_t ba = bodyOf(world, a);
+        if (ba != kNoObject && ba == bodyOf(world, b)) return;
+    }
     ComponentId ia = compIds_[a], ib = compIds_[b];
     if (ib.index < ia.index) {
         std::swap(ia, ib);
@@ -501,69 +555,46 @@ void PhysicsWorld::findPairs(World& world) {
     tables_[current_]->begin(tables_[current_ ^ 1]->count);
     events_.clear();
 
-    auto queryGrid = [&](uint32_t qb, uint32_t qe, int g) {
-        const float inv = invCell_[g];
-        const uint32_t gb = layerBegin_[g], ge = layerBegin_[g + 1];
-        const bool same = qb == gb;
-        for (uint32_t a = qb; a < qe; ++a) {
+    for (const auto& plan : pairPlan_) {
+        const Grid& g = grids_[plan.grid];
+        const uint32_t* start = cellStart_.data() + g.base;
+        const GridEntry* entries = entries_.data() + g.entryBase;
+        const bool same = plan.query == plan.grid;
+        const int32_t gx1 = g.x0 + g.w - 1, gy1 = g.y0 + g.h - 1;
+        for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
+            const uint32_t a = order_[k];
             if (oversize_[a]) continue;
             const Proxy pa = proxies_[a];
-            Span s = spanOf(pa.minx, pa.miny, pa.maxx, pa.maxy, inv);
+            Span s = spanOf(pa.minx, pa.miny, pa.maxx, pa.maxy, g.inv);
+            s.x0 = std::max(s.x0, g.x0);
+            s.y0 = std::max(s.y0, g.y0);
+            s.x1 = std::min(s.x1, gx1);
+            s.y1 = std::min(s.y1, gy1);
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
                 for (int32_t cx = s.x0; cx <= s.x1; ++cx) {
-                    uint32_t h = cellHash(cx, cy, uint32_t(g)) & bucketMask_;
-                    for (uint32_t k = bucketStart_[h], ke = bucketStart_[h + 1]; k < ke; ++k) {
-                        uint32_t b = entries_[k];
-                        if (b < gb || b >= ge) continue;
-                        if (same && b <= a) continue;
-                        const Proxy& pb = proxies_[b];
+                    const int32_t cell = (cy - g.y0) * g.w + (cx - g.x0);
+                    for (uint32_t e = start[cell], ee = start[cell + 1]; e < ee; ++e) {
+                        const GridEntry& pb = entries[e];
                         if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy)
                             continue;
+                        if (same && pb.proxy <= a) continue;
                         // Report a pair only in the cell holding the corner of their overlap.
-                        if (cellOf(std::max(pa.minx, pb.minx), inv) != cx ||
-                            cellOf(std::max(pa.miny, pb.miny), inv) != cy)
+                        if ((g.inv != 0 && (cellOf(std::max(pa.minx, pb.minx), g.inv) != cx ||
+                                            cellOf(std::max(pa.miny, pb.miny), g.inv) != cy)))
                             continue;
-                        testPair(world, a, b);
+                        testPair(world, a, pb.proxy);
                     }
                 }
-        }
-    };
-
-    for (int la = 0; la < kLayerCount; ++la) {
-        uint32_t ab = layerBegin_[la], ae = layerBegin_[la + 1];
-        if (ab == ae) continue;
-        for (int lb = la; lb < kLayerCount; ++lb) {
-            uint32_t bb = layerBegin_[lb], be = layerBegin_[lb + 1];
-            if (bb == be || !physics::layersCollide(la, lb)) continue;
-            if (la == lb) {
-                queryGrid(ab, ae, la);
-                continue;
-            }
-            // Query from the side that visits fewer cells of the other side's grid.
-            auto cost = [&](uint32_t qb, uint32_t qe, int g) {
-                double w = 0, h = 0;
-                for (uint32_t i = qb; i < qe; i += std::max<uint32_t>(1, (qe - qb) / 64)) {
-                    w += proxies_[i].maxx - proxies_[i].minx;
-                    h += proxies_[i].maxy - proxies_[i].miny;
-                }
-                double samples = std::ceil(double(qe - qb) / std::max<uint32_t>(1, (qe - qb) / 64));
-                w /= samples;
-                h /= samples;
-                return double(qe - qb) * (w * invCell_[g] + 1) * (h * invCell_[g] + 1);
-            };
-            if (cost(ab, ae, lb) <= cost(bb, be, la)) queryGrid(ab, ae, lb);
-            else queryGrid(bb, be, la);
         }
     }
     // Colliders too big for the grid: against every collider of a touching layer.
     for (uint32_t a : oversizeList_) {
-        int la = -1;
-        for (int l = 0; l < kLayerCount; ++l)
-            if (a >= layerBegin_[l] && a < layerBegin_[l + 1]) la = l;
+        const int la = layerOf_[a];
         const Proxy pa = proxies_[a];
         for (int lb = 0; lb < kLayerCount; ++lb) {
             if (!physics::layersCollide(la, lb)) continue;
-            for (uint32_t b = layerBegin_[lb], be = layerBegin_[lb + 1]; b < be; ++b) {
+            for (uint32_t k = layerBegin_[lb], ke = layerBegin_[lb + 1]; k < ke; ++k) {
+                uint32_t b = order_[k];
                 if (b == a || (oversize_[b] && b < a)) continue;
                 const Proxy& pb = proxies_[b];
                 if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy) continue;
@@ -602,8 +633,9 @@ void PhysicsWorld::deliver(World& world) {
     for (size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];
         if (!world.component(e.a) || !world.component(e.b)) continue;
-        deliverSide(world, objIndex_[e.proxyA], bodyOf(world, e.proxyA), e.b);
-        deliverSide(world, objIndex_[e.proxyB], bodyOf(world, e.proxyB), e.a);
+        // A root collider's body, if any, is on its own object: it hears the contact once.
+        deliverSide(world, objIndex_[e.proxyA], rootObj_[e.proxyA] ? kNoObject : bodyOf(world, e.proxyA), e.b);
+        deliverSide(world, objIndex_[e.proxyB], rootObj_[e.proxyB] ? kNoObject : bodyOf(world, e.proxyB), e.a);
     }
 }
 

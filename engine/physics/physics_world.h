@@ -44,6 +44,9 @@ public:
 
     void step(World& world, float dt) override;
     const PhysicsStepStats& lastStep() const { return stats_; }
+    // The acceleration of bodies that use gravity (kGravity on y unless set).
+    Vec3 gravity() const { return gravity_; }
+    void setGravity(Vec3 g) { gravity_ = g; }
     // Forgets every contact (the next step reports all overlaps as new).
     void reset();
 
@@ -81,33 +84,41 @@ private:
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
+    Vec3 gravity_{0, kGravity, 0};
 
-    // Per step, indexed by proxy (sorted by layer).
+    // Per step, indexed by proxy (in the order the colliders were found).
     std::vector<Shape> shapes_;
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
     std::vector<uint32_t> objIndex_;
     std::vector<uint8_t> trigger_;
+    std::vector<uint8_t> layerOf_;
+    std::vector<uint8_t> rootObj_;  // the collider's object has no parent
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
-    std::vector<uint32_t> layerBegin_;  // proxies of layer L: [layerBegin_[L], layerBegin_[L+1])
-    float cell_[kLayerCount] = {};
-    float invCell_[kLayerCount] = {};
+    // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> layerBegin_;
 
-    // Staging before the sort by layer.
-    struct Staged {
-        Shape shape;
-        ComponentId id;
-        uint32_t obj;
-        int layer;
-        bool trigger;
+    // One dense uniform grid per layer over the layer's bounds; a cell lists the proxies whose
+    // bounding boxes reach into it.
+    struct Grid {
+        bool used = false;
+        float inv = 1;  // 1 / cell size; 0: a single cell
+        float meanW = 0, meanH = 0;
+        int32_t x0 = 0, y0 = 0, w = 1, h = 1;
+        uint32_t base = 0, entryBase = 0;
     };
-    std::vector<Staged> staged_;
-
-    // The grid: one hash of (cell, layer) to a bucket of proxies, filled by counting sort.
-    std::vector<uint32_t> bucketStart_;
-    std::vector<uint32_t> entries_;
-    std::vector<uint64_t> scratch_;  // (bucket, proxy) while filling
-    uint32_t bucketMask_ = 0;
+    struct GridEntry {
+        float minx, miny, maxx, maxy;
+        uint32_t proxy;
+    };
+    struct Plan {
+        int query, grid;
+    };
+    Grid grids_[kLayerCount];
+    std::vector<Plan> pairPlan_;
+    std::vector<uint32_t> cellStart_;
+    std::vector<GridEntry> entries_;
     std::vector<uint8_t> oversize_;  // covers too many cells: tested against everyone
     std::vector<uint32_t> oversizeList_;
 
