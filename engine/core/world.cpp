@@ -572,9 +572,21 @@ void World::deliverTrigger(ObjectRef target, Collider& other) {
     if (!target.alive()) return;
     uint32_t index = target.id().index;
     if (!objects_[index].activeInHierarchy) return;
-    std::vector<ComponentId> ids = objects_[index].components;
-    for (ComponentId cid : ids) {
-        Component* c = component(cid);
+    // Handlers may add or remove components: walk a snapshot (on the stack when it is small,
+    // since a busy battle delivers thousands of contacts per frame).
+    const auto& live = objects_[index].components;
+    ComponentId local[8];
+    std::vector<ComponentId> heap;
+    const ComponentId* ids = local;
+    const size_t n = live.size();
+    if (n <= 8) {
+        std::copy(live.begin(), live.end(), local);
+    } else {
+        heap = live;
+        ids = heap.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = component(ids[i]);
         // A component being removed this frame still hears this frame's contacts.
         if (!c || !c->type_->hasTrigger || !c->started_) continue;
         guarded(*c, "trigger contact", [&] { c->onTrigger(other); });

@@ -22,10 +22,11 @@ uint32_t gMask[kLayerCount] = {
 inline bool validLayer(int l) { return l >= 0 && l < kLayerCount; }
 
 inline int32_t cellOf(float v, float inv) {
-    float f = std::floor(v * inv);
+    float f = v * inv;
     if (!(f > -1e9f)) return -1000000000;
     if (f > 1e9f) return 1000000000;
-    return int32_t(f);
+    int32_t i = int32_t(f);  // rounds towards zero; step down for negative fractions
+    return i - (f < float(i));
 }
 
 inline uint32_t cellHash(int32_t cx, int32_t cy, uint32_t layer) {
@@ -146,6 +147,11 @@ bool boxesOverlap(const PhysicsWorld::Shape& a, const PhysicsWorld::Shape& b) {
 
 bool sphereBoxOverlap(const PhysicsWorld::Shape& s, const PhysicsWorld::Shape& b) {
     Vec3 d = s.center - b.center;
+    if (b.aligned) {
+        float ex = std::max(absf(d.x) - b.half.x, 0.f), ey = std::max(absf(d.y) - b.half.y, 0.f),
+              ez = std::max(absf(d.z) - b.half.z, 0.f);
+        return ex * ex + ey * ey + ez * ez <= s.radius * s.radius;
+    }
     const float h[3] = {b.half.x, b.half.y, b.half.z};
     float dist2 = 0;
     for (int i = 0; i < 3; ++i) {
@@ -354,13 +360,18 @@ void PhysicsWorld::integrate(World& world, float dt) {
 }
 
 void PhysicsWorld::gather(World& world) {
-    shapes_.clear();
-    proxies_.clear();
-    compIds_.clear();
-    objIndex_.clear();
-    trigger_.clear();
-    layerOf_.clear();
-    rootObj_.clear();
+    // The arrays only grow: filling them by index spares zeroing every shape each step.
+    const size_t most = world.componentsOf(*boxType()).size() + world.componentsOf(*sphereType()).size();
+    if (shapes_.size() < most) {
+        shapes_.resize(most);
+        proxies_.resize(most);
+        compIds_.resize(most);
+        objIndex_.resize(most);
+        trigger_.resize(most);
+        layerOf_.resize(most);
+        rootObj_.resize(most);
+    }
+    uint32_t count = 0;
     for (const ComponentType* t : {boxType(), sphereType()}) {
         bool isBox = t == boxType();
         for (Component* comp : world.componentsOf(*t)) {
@@ -369,24 +380,23 @@ void PhysicsWorld::gather(World& world) {
             ObjectId id = c->object().id();
             const World::ObjectData& d = world.data(id);
             if (!objectTakesPart(d) || !validLayer(d.layer)) continue;
-            Shape& s = shapes_.emplace_back();
+            Shape& s = shapes_[count];
             shapeFrom(matrixOf(world, id, d), *c, isBox, s);
-            if (!finite(s.lo) || !finite(s.hi)) {
-                shapes_.pop_back();
-                continue;
-            }
-            proxies_.push_back({s.lo.x, s.lo.y, s.hi.x, s.hi.y, uint32_t(proxies_.size())});
-            compIds_.push_back(c->id());
-            objIndex_.push_back(id.index);
-            trigger_.push_back(c->isTrigger);
-            layerOf_.push_back(uint8_t(d.layer));
-            rootObj_.push_back(d.parent == World::kNone);
+            if (!finite(s.lo) || !finite(s.hi)) continue;
+            proxies_[count] = {s.lo.x, s.lo.y, s.hi.x, s.hi.y, count};
+            compIds_[count] = c->id();
+            objIndex_[count] = id.index;
+            trigger_[count] = c->isTrigger;
+            layerOf_[count] = uint8_t(d.layer);
+            rootObj_[count] = d.parent == World::kNone;
+            ++count;
         }
     }
+    count_ = count;
     // The proxies of each layer, in order: order_[layerBegin_[L] .. layerBegin_[L+1]).
-    size_t n = proxies_.size();
+    const size_t n = count_;
     uint32_t counts[kLayerCount + 1] = {};
-    for (uint8_t l : layerOf_) ++counts[l + 1];
+    for (size_t i = 0; i < n; ++i) ++counts[layerOf_[i] + 1];
     for (int l = 0; l < kLayerCount; ++l) counts[l + 1] += counts[l];
     layerBegin_.assign(counts, counts + kLayerCount + 1);
     order_.resize(n);
@@ -445,17 +455,22 @@ inline Span spanOf(float minx, float miny, float maxx, float maxy, float inv) {
 }  // namespace
 
 void PhysicsWorld::buildGrid() {
-    oversize_.assign(proxies_.size(), 0);
+    oversize_.assign(count_, 0);
     oversizeList_.clear();
     cellStart_.clear();
     entries_.clear();
     // Decide, for each touching pair of present layers, which side is gridded: the other side
     // queries it. Query from the side that visits fewer cells.
     pairPlan_.clear();
-    for (int la = 0; la < kLayerCount; ++la) {
-        if (layerBegin_[la] == layerBegin_[la + 1]) continue;
-        for (int lb = la; lb < kLayerCount; ++lb) {
-            if (layerBegin_[lb] == layerBegin_[lb + 1] || !physics::layersCollide(la, lb)) continue;
+    int present[kLayerCount];
+    int presentCount = 0;
+    for (int l = 0; l < kLayerCount; ++l)
+        if (layerBegin_[l] != layerBegin_[l + 1]) present[presentCount++] = l;
+    for (int ia = 0; ia < presentCount; ++ia) {
+        const int la = present[ia];
+        for (int ib = ia; ib < presentCount; ++ib) {
+            const int lb = present[ib];
+            if (!physics::layersCollide(la, lb)) continue;
             if (la == lb) {
                 pairPlan_.push_back({la, la});
                 continue;
@@ -470,7 +485,8 @@ void PhysicsWorld::buildGrid() {
         }
     }
     for (const auto& plan : pairPlan_) grids_[plan.grid].used = true;
-    for (int l = 0; l < kLayerCount; ++l) {
+    for (int ip = 0; ip < presentCount; ++ip) {
+        const int l = present[ip];
         Grid& g = grids_[l];
         if (!g.used) continue;
         uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
@@ -616,26 +632,31 @@ bool hasTriggerHandler(World& world, uint32_t obj) {
     return false;
 }
 
-void deliverSide(World& world, uint32_t obj, uint32_t body, ComponentId otherId) {
-    auto* other = static_cast<Collider*>(world.component(otherId));
-    if (!other) return;
-    if (world.alive(world.ref(obj).id()) && hasTriggerHandler(world, obj)) world.deliverTrigger(world.ref(obj), *other);
-    if (body == kNoObject || body == obj) return;
-    other = static_cast<Collider*>(world.component(otherId));
-    if (other && world.alive(world.ref(body).id()) && hasTriggerHandler(world, body))
-        world.deliverTrigger(world.ref(body), *other);
-}
 }  // namespace
+
+void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
+    // Only started components hear contacts, so a handler added during delivery would not
+    // hear this step's contacts anyway: whether an object listens is looked up once per step.
+    uint8_t& listens = listens_[proxy];
+    const uint32_t obj = objIndex_[proxy];
+    if (listens == 2) listens = hasTriggerHandler(world, obj) ? 1 : 0;
+    if (listens) world.deliverTrigger(world.ref(obj), other);
+    if (rootObj_[proxy]) return;  // a root's body, if any, is on the same object
+    const uint32_t body = bodyOf(world, proxy);
+    if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
+}
 
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
     // colliders and bodies, which only goes at the end of the frame.
+    listens_.assign(count_, 2);
     for (size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];
-        if (!world.component(e.a) || !world.component(e.b)) continue;
-        // A root collider's body, if any, is on its own object: it hears the contact once.
-        deliverSide(world, objIndex_[e.proxyA], rootObj_[e.proxyA] ? kNoObject : bodyOf(world, e.proxyA), e.b);
-        deliverSide(world, objIndex_[e.proxyB], rootObj_[e.proxyB] ? kNoObject : bodyOf(world, e.proxyB), e.a);
+        auto* a = static_cast<Collider*>(world.component(e.a));
+        auto* b = static_cast<Collider*>(world.component(e.b));
+        if (!a || !b) continue;
+        deliverSide(world, e.proxyA, *b);
+        deliverSide(world, e.proxyB, *a);
     }
 }
 

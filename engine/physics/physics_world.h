@@ -80,13 +80,15 @@ private:
     void findPairs(World& world);
     void testPair(World& world, uint32_t a, uint32_t b);
     void deliver(World& world);
+    void deliverSide(World& world, uint32_t proxy, Collider& other);
     uint32_t bodyOf(World& world, uint32_t proxy);
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
     Vec3 gravity_{0, kGravity, 0};
 
-    // Per step, indexed by proxy (in the order the colliders were found).
+    // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
+    uint32_t count_ = 0;
     std::vector<Shape> shapes_;
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
@@ -94,6 +96,7 @@ private:
     std::vector<uint8_t> trigger_;
     std::vector<uint8_t> layerOf_;
     std::vector<uint8_t> rootObj_;  // the collider's object has no parent
+    std::vector<uint8_t> listens_;  // its object has a trigger handler: 0, 1, 2 not looked up
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
     // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
     std::vector<uint32_t> order_;
