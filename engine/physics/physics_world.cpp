@@ -29,11 +29,6 @@ inline int32_t cellOf(float v, float inv) {
     return i - (f < float(i));
 }
 
-inline uint32_t cellHash(int32_t cx, int32_t cy, uint32_t layer) {
-    uint32_t h = uint32_t(cx) * 0x9E3779B1u ^ uint32_t(cy) * 0x85EBCA77u ^ layer * 0xC2B2AE3Du;
-    return h ^ (h >> 15);
-}
-
 inline uint64_t mix64(uint64_t x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -344,8 +339,10 @@ void PhysicsWorld::step(World& world, float dt) {
 }
 
 void PhysicsWorld::integrate(World& world, float dt) {
-    for (Component* comp : world.componentsOf(*bodyType())) {
-        auto* rb = static_cast<RigidBody*>(comp);
+    const auto& list = world.componentsOf(*bodyType());
+    for (size_t k = 0, kn = list.size(); k < kn; ++k) {
+        if (k + 8 < kn) __builtin_prefetch(list[k + 8]);
+        auto* rb = static_cast<RigidBody*>(list[k]);
         if (rb->isKinematic) continue;
         ObjectId id = rb->object().id();
         World::ObjectData& d = world.data(id);
@@ -374,8 +371,10 @@ void PhysicsWorld::gather(World& world) {
     uint32_t count = 0;
     for (const ComponentType* t : {boxType(), sphereType()}) {
         bool isBox = t == boxType();
-        for (Component* comp : world.componentsOf(*t)) {
-            auto* c = static_cast<Collider*>(comp);
+        const auto& list = world.componentsOf(*t);
+        for (size_t k = 0, kn = list.size(); k < kn; ++k) {
+            if (k + 8 < kn) __builtin_prefetch(list[k + 8]);  // components lie apart on the heap
+            auto* c = static_cast<Collider*>(list[k]);
             if (!c->enabled) continue;
             ObjectId id = c->object().id();
             const World::ObjectData& d = world.data(id);
