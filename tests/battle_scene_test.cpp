@@ -4,6 +4,7 @@
 
 #include "battle/hero/button_tap.h"
 #include "battle/hero/camera_movement.h"
+#include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/headless/headless_app.h"
@@ -100,6 +101,8 @@ TEST(BattleScene, HudIsOnScreenAndReachableAtEveryWindowShape) {
 
 TEST(BattleScene, ScriptedAimingShootsAndLevelsFollowTheTable) {
     Battle b;
+    // Enemies reach the hero in about 20 s; he must outlive the first level here.
+    b.w().find("Hero").getComponent<Controllers>()->godMode = true;
     b.w().input().setAxis("Horizontal2", -0.8f);
     b.w().input().setAxis("Vertical2", -0.3f);
     for (int i = 0; i < 60 * 23; ++i) b.app.step(1.f / 60);
