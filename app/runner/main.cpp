@@ -1,15 +1,64 @@
 // The headless runner: plays the game without a window with a fixed frame time.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/platform/headless/bot.h"
 #include "engine/platform/headless/headless_app.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
 #endif
 #include "scene/scene_names.h"
+
+namespace {
+
+// Resident memory now and at its peak, in MB (0 where /proc is not there).
+void memoryMb(double& now, double& peak) {
+    now = peak = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) now = std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
+    }
+}
+
+// An object's kind: its name without the copy suffix ("arrow (12)" -> "arrow").
+std::string kindOf(const std::string& name) {
+    size_t end = name.size();
+    while (end > 0 && (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ' ||
+                       name[end - 1] == '(' || name[end - 1] == ')' || name[end - 1] == '#' || name[end - 1] == '_'))
+        --end;
+    return end ? name.substr(0, end) : name;
+}
+
+void countKinds(engine::ObjectRef o, std::map<std::string, int>& kinds) {
+    ++kinds[kindOf(o.name())];
+    for (engine::ObjectRef c : o.children()) countKinds(c, kinds);
+}
+
+// One line of memory and live objects: the total and the most numerous kinds.
+void reportLive(engine::World& w) {
+    double now, peak;
+    memoryMb(now, peak);
+    std::map<std::string, int> kinds;
+    for (engine::ObjectRef r : w.roots()) countKinds(r, kinds);
+    std::vector<std::pair<int, std::string>> top;
+    for (auto& [k, n] : kinds) top.push_back({n, k});
+    std::sort(top.rbegin(), top.rend());
+    std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu:", w.scaledTime(), now, peak, w.objectCount());
+    for (size_t i = 0; i < top.size() && i < 8; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Arrowstand headless runner"};
@@ -34,7 +83,14 @@ int main(int argc, char** argv) {
     cli.add_option("--width", width, "screen width in pixels")->check(CLI::Range(16, 8192));
     cli.add_option("--height", height, "screen height in pixels")->check(CLI::Range(16, 8192));
     cli.add_flag("--verbose", verbose, "print the engine's info lines");
+    bool bot = false;
+    int32_t levels = -1;
+    double reportEvery = 0;
+    cli.add_flag("--bot", bot, "let the bot play (through the game's input) and print its summary at the end");
+    cli.add_option("--levels", levels, "with --bot: stop once this level has been reached");
+    cli.add_option("--report-every", reportEvery, "print resident memory and live objects by kind every this many seconds of game time");
     CLI11_PARSE(cli, argc, argv);
+    if (bot && scene == kSceneBoot) scene = kSceneBattle;
 
     engine::setLogVerbose(verbose);
     engine::AppOptions options;
@@ -66,7 +122,11 @@ int main(int argc, char** argv) {
         }
         app.setScript(std::move(events));
     }
-    if (frames < 0 && seconds < 0) frames = 600;
+    if (frames < 0 && seconds < 0 && levels < 0) frames = 600;
+    std::unique_ptr<engine::Bot> player;
+    if (bot) player = std::make_unique<engine::Bot>(app.world(), seed);
+    double nextReport = reportEvery;
+    auto wall0 = std::chrono::steady_clock::now();
     if (!app.start(scene)) return 1;
     // Every load that takes effect is printed, also a scene loaded again.
     uint64_t loads = app.world().sceneLoads();
@@ -74,7 +134,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int64_t n = 0;
     while ((frames < 0 || n < frames) && (seconds < 0 || app.world().realTime() < seconds)) {
+        if (player) {
+            player->beforeFrame();
+            if (player->finished()) break;
+            if (levels >= 0 && player->summary().level >= levels) break;
+        }
         app.step(float(dt));
+        if (reportEvery > 0 && app.world().scaledTime() >= nextReport) {
+            reportLive(app.world());
+            nextReport = app.world().scaledTime() + reportEvery;
+        }
         ++n;
         if (app.world().sceneLoads() != loads) {
             loads = app.world().sceneLoads();
@@ -92,7 +161,15 @@ int main(int argc, char** argv) {
         std::printf("screenshot: %s\n", screenshot.c_str());
     }
 #endif
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     app.shutdown();
     std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(n), app.world().scaledTime());
+    if (player) {
+        double now, peak;
+        memoryMb(now, peak);
+        std::printf("%s\n", player->summaryText().c_str());
+        std::printf("bot speed: %.1f s of game time in %.2f s of wall time: %.0fx real time; peak rss %.1f MB\n",
+                    app.world().scaledTime(), wall, wall > 0 ? app.world().realTime() / wall : 0.0, peak);
+    }
     return 0;
 }
