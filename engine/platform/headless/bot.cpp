@@ -111,20 +111,6 @@ void Bot::aim(ObjectRef hero) {
     }
     // A little aim noise from the seed, as a thumb has.
     angle += rng_.range(-0.02f, 0.02f);
-    if (std::getenv("BOT_DEBUG") && w_.frameCount() % 60 == 0)
-        std::fprintf(stderr, "t %.0f face %.0f hero %.1f %.1f target %s %.1f angle %.2f drag %.2f\n", w_.scaledTime(), hero.findChild("Character") ? hero.findChild("Character").localScale().x : 9.f, h.x, h.y,
-                     target ? target.name().c_str() : "-", target ? target.position().x : 0.f, angle, drag);
-    if (std::getenv("BOT_DEBUG") && w_.frameCount() % 60 == 0) {
-        ObjectRef b = w_.find("JoystickBase2"), k = w_.find("Stick2");
-        std::fprintf(stderr, "  base %s stick %s  axis %.2f %.2f\n", b ? std::to_string(b.position().x).c_str() : "-",
-                     k ? std::to_string(k.position().x).c_str() : "-", in.axis("Horizontal2"), in.axis("Vertical2"));
-    }
-    if (std::getenv("BOT_DEBUG") && w_.frameCount() % 60 == 0)
-        for (ObjectRef r : w_.roots())
-            if (r.name().rfind("Arrow", 0) == 0 || r.name().rfind("arrow", 0) == 0)
-                std::fprintf(stderr, "  %s %.1f %.1f layer %d comps %zu rot %.2f\n", r.name().c_str(), r.position().x, r.position().y, r.layer(), w_.componentIds(r.id()).size(), r.eulerAngles().z);
-    if (std::getenv("BOT_DEBUG") && w_.frameCount() == 60)
-        for (ObjectRef c : hero.children()) std::fprintf(stderr, "  hero child %s sx %.1f\n", c.name().c_str(), c.localScale().x);
     in.setAxis("Horizontal2", drag * std::cos(angle));
     in.setAxis("Vertical2", -drag * std::sin(angle));
     ++summary_.shotsAimed;
@@ -175,7 +161,7 @@ void Bot::beforeFrame() {
     in.setAxis("Horizontal", 0.f);
 
     double t = w_.scaledTime();
-    if (t >= nextJump_ && !std::getenv("BOT_NOB")) {
+    if (t >= nextJump_) {
         nextJump_ = float(t) + rng_.range(4.f, 12.f);
         in.setAxis("Horizontal2", 0.f);
         in.setAxis("Vertical2", 0.f);
@@ -183,8 +169,8 @@ void Bot::beforeFrame() {
         ++summary_.jumps;
         return;
     }
-    if (!std::getenv("BOT_NOB") && pressButton("b_ability")) ++summary_.abilities;
-    if (t >= nextHire_ && gold >= 0 && !std::getenv("BOT_NOB")) {
+    if (pressButton("b_ability")) ++summary_.abilities;
+    if (t >= nextHire_ && gold >= 0) {
         nextHire_ = float(t) + 1.f;
         // The dearest helper that can be paid for.
         int32_t bestPrice = -1;
