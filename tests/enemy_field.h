@@ -34,9 +34,13 @@ struct EnemyField {
         return o;
     }
 
-    explicit EnemyField(const std::string& scene = "enemy_field") : app(options()), world(app.world()) {
-        // These tests deliver every contact by hand (touch below): the physics takes no steps.
-        world.setPhysics(nullptr);
+    enum class Contacts { ByHand, Physics };
+
+    // ByHand: the tests deliver every contact themselves (touch below) and the physics takes no
+    // steps. Physics: bodies fly and contacts come from the physics step.
+    explicit EnemyField(Contacts contacts = Contacts::ByHand, const std::string& scene = "enemy_field")
+        : app(options()), world(app.world()) {
+        if (contacts == Contacts::ByHand) world.setPhysics(nullptr);
         if (!app.start(scene)) throw std::runtime_error("fixture scene " + scene + " did not load");
         enemy_ = world.find("Enemy1");
     }
