@@ -112,3 +112,24 @@ TEST(BattleScene, ScriptedAimingShootsAndLevelsFollowTheTable) {
     EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 2");
     EXPECT_EQ(b.w().store().get("record"), 2);
 }
+
+TEST(BattleScene, EnemiesKillTheHeroAndTheFrozenDeathScreenStillTakesTaps) {
+    Battle b;
+    ObjectRef death = b.w().find("death_bg");
+    for (int i = 0; i < 60 * 60 && b.w().timeScale() != 0.f; ++i) b.app.step(1.f / 60);
+    ASSERT_EQ(b.w().timeScale(), 0.f) << "the first wave never reached the hero";
+    EXPECT_FALSE(b.w().find("Hero"));
+    EXPECT_EQ(death.localPosition().x, 0.f);
+    double frozenAt = b.w().scaledTime();
+    b.app.step(1.f / 60);
+    EXPECT_EQ(b.w().scaledTime(), frozenAt);
+
+    ObjectRef menu = death.findChild("b_menu");
+    ASSERT_TRUE(menu);
+    Vec2 p = b.screenOf(menu);
+    b.w().input().touchDown(1, p);
+    b.w().input().touchUp(1, p);
+    b.app.step(1.f / 60);
+    b.app.step(1.f / 60);
+    EXPECT_EQ(b.w().sceneName(), "MainMenu");
+}
