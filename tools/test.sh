@@ -11,3 +11,5 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ./tools/check-emscripten.sh
 ./tools/fuzz.sh 5
+./tools/soak.sh --no-build
+./tools/thread-check.sh

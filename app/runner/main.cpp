@@ -29,11 +29,10 @@ void memoryMb(double& now, double& peak) {
     }
 }
 
-// An object's kind: its name without the copy suffix ("arrow (12)" -> "arrow").
+// An object's kind: its name without the copy suffix ("Arrow (copy)" -> "Arrow", "Arrow3" -> "Arrow").
 std::string kindOf(const std::string& name) {
-    size_t end = name.size();
-    while (end > 0 && (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ' ||
-                       name[end - 1] == '(' || name[end - 1] == ')' || name[end - 1] == '#' || name[end - 1] == '_'))
+    size_t end = std::min(name.find(" ("), name.size());
+    while (end > 0 && (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ' || name[end - 1] == '_'))
         --end;
     return end ? name.substr(0, end) : name;
 }
