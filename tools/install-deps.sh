@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libopenal-dev libgles-dev libegl-dev libgl1-mesa-dri
   librsvg2-bin sox fonts-dejavu-core
   clang libclang-rt-14-dev
-  emscripten nodejs
+  emscripten nodejs npm chromium
 )
 
 missing=()

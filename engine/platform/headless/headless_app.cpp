@@ -73,6 +73,7 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
 
 static std::unique_ptr<Store> makeStore(const AppOptions& o) {
     if (o.memoryStore) return std::make_unique<Store>(std::make_unique<MemoryStoreBackend>());
+    if (o.storeBackend) return std::make_unique<Store>(o.storeBackend());
     auto backend = std::make_unique<FileStoreBackend>(o.dataDir ? *o.dataDir : defaultDataDir());
     return std::make_unique<Store>(std::move(backend));
 }

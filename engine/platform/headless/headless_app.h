@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
 struct AppOptions {
     std::optional<std::filesystem::path> dataDir;  // none: the default data directory
     bool memoryStore = false;                       // keep the store in memory only
+    // Where the store lives instead of the data directory (a platform's own storage); unset:
+    // the data directory's file, or memory with memoryStore.
+    std::function<std::unique_ptr<StoreBackend>()> storeBackend;
     uint64_t seed = 1;
     AssetPaths assets = AssetPaths::standard();
 };

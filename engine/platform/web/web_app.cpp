@@ -1,0 +1,288 @@
+#include "engine/platform/web/web_app.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/input/device_language.h"
+#include "engine/platform/desktop/desktop_audio.h"
+#include "engine/platform/gl/gl_renderer.h"
+#include "engine/platform/web/web_input.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/font.h"
+#include "engine/render/sprite_atlas.h"
+
+// The browser's preferred language tag, e.g. "ru-RU".
+EM_JS(char*, arrowstand_browser_language, (), {
+    var tag = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
+    var n = lengthBytesUTF8(tag) + 1;
+    var p = _malloc(n);
+    stringToUTF8(tag, p, n);
+    return p;
+});
+
+// Resumes every audio context OpenAL made (browsers start them suspended until a gesture).
+EM_JS(void, arrowstand_resume_audio, (), {
+    if (typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (c && c.audioCtx && c.audioCtx.state !== "running") c.audioCtx.resume();
+    }
+});
+
+// What the page (and its browser test) can read about the running game.
+EM_JS(void, arrowstand_report_frame, (int frame, double firstFrameMs, double fps, int drawCalls), {
+    var s = window.arrowstand || (window.arrowstand = {});
+    s.frames = frame;
+    if (frame === 1) {
+        s.firstFrameMs = firstFrameMs;
+        if (typeof window.onArrowstandFirstFrame === "function") window.onArrowstandFirstFrame();
+    }
+    s.fps = fps;
+    s.drawCalls = drawCalls;
+});
+
+EM_JS(void, arrowstand_report_scene, (const char* name), {
+    var s = window.arrowstand || (window.arrowstand = {});
+    s.scene = UTF8ToString(name);
+});
+
+namespace engine {
+
+std::string languageOfBrowserTag(std::string tag) {
+    std::replace(tag.begin(), tag.end(), '-', '_');
+    return languageOfLocale(tag);
+}
+
+struct WebApp::Impl {
+    WebApp& app;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    SpriteAtlas atlas;
+    Font font;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<RenderPrep> prep;
+    DrawList list;
+    std::unique_ptr<WebInput> input;
+    std::unique_ptr<AudioDevice> audio;
+    bool audioTried = false;
+    Vec2 pixels{0, 0};
+    double last = 0;
+    int frames = 0;
+    double fpsSince = 0;
+    int fpsFrames = 0;
+    double fps = 0;
+    std::string lastScene;
+
+    explicit Impl(WebApp& a) : app(a) {}
+    ~Impl() {
+        app.core_.world().setAudio(nullptr);
+        if (context) emscripten_webgl_make_context_current(context);
+        renderer.reset();
+        if (context) emscripten_webgl_destroy_context(context);
+    }
+
+    const char* canvas() const { return app.options_.canvas.c_str(); }
+
+    // The drawing buffer follows the canvas's CSS size times the device pixel ratio.
+    void fitCanvas() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(canvas(), &cssW, &cssH);
+        double ratio = emscripten_get_device_pixel_ratio();
+        if (ratio <= 0) ratio = 1;
+        int w = std::max(1, int(std::lround(cssW * ratio)));
+        int h = std::max(1, int(std::lround(cssH * ratio)));
+        if (w != int(pixels.x) || h != int(pixels.y)) {
+            emscripten_set_canvas_element_size(canvas(), w, h);
+            pixels = {float(w), float(h)};
+            app.core_.world().input().setScreenSize(pixels);
+        }
+        input->setSurface({float(cssW), float(cssH)}, pixels);
+    }
+
+    // Sound can only start from a gesture of the player; the first one opens the output.
+    void startAudio() {
+        if (audioTried) {
+            arrowstand_resume_audio();
+            return;
+        }
+        audioTried = true;
+        std::string note;
+        audio = makeDesktopAudio(app.options_.app.assets, &note);
+        if (!isRealAudio(*audio)) logInfo("no sound: " + note);
+        app.core_.world().setAudio(audio.get());
+        arrowstand_resume_audio();
+    }
+
+    void frame() {
+        double now = emscripten_performance_now();
+        float dt = frames == 0 ? 1.f / 60.f : float((now - last) / 1000.0);
+        // A page in the background gets no frames; coming back is one ordinary step, not a leap.
+        dt = std::clamp(dt, 0.f, 0.1f);
+        last = now;
+        fitCanvas();
+        input->endEvents();
+        emscripten_webgl_make_context_current(context);
+        app.core_.step(dt);
+        prep->build(app.core_.world(), list);
+        renderer->draw(list, int(pixels.x), int(pixels.y));
+        ++frames;
+        ++fpsFrames;
+        if (frames == 1) fpsSince = now;
+        if (now - fpsSince >= 1000.0) {
+            fps = fpsFrames * 1000.0 / (now - fpsSince);
+            fpsSince = now;
+            fpsFrames = 0;
+        }
+        arrowstand_report_frame(frames, now, fps, int(renderer->drawCalls()));
+        const std::string& scene = app.core_.world().sceneName();
+        if (scene != lastScene) {
+            lastScene = scene;
+            arrowstand_report_scene(scene.c_str());
+        }
+    }
+};
+
+namespace {
+WebApp::Impl* g_impl = nullptr;
+
+void frameCallback() {
+    if (g_impl) g_impl->frame();
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    auto* m = static_cast<WebApp::Impl*>(user);
+    WebInput::Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WebInput::Phase::Down
+                            : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WebInput::Phase::Move
+                                                                 : WebInput::Phase::Up;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        m->input->finger(phase, t.identifier, float(t.targetX), float(t.targetY));
+    }
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) m->startAudio();
+    return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* m = static_cast<WebApp::Impl*>(user);
+    WebInput::Phase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? WebInput::Phase::Down
+                            : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? WebInput::Phase::Move
+                                                                 : WebInput::Phase::Up;
+    m->input->mouse(phase, e->button, float(e->targetX), float(e->targetY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) m->startAudio();
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    auto* m = static_cast<WebApp::Impl*>(user);
+    Key k = WebInput::keyOfCode(e->code);
+    m->input->key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->code, e->repeat);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) m->startAudio();
+    // Keys the game uses do not scroll the page; the rest (reload, devtools) stay the browser's.
+    return k != Key::Unknown && k != Key::F11 ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
+    static_cast<WebApp::Impl*>(user)->input->releaseEverything();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    auto* m = static_cast<WebApp::Impl*>(user);
+    if (e->hidden) {
+        m->input->releaseEverything();
+        // A phone may close a page in the background without warning: what changed is kept now.
+        m->app.core().store().flush(true);
+    }
+    return EM_FALSE;
+}
+
+const char* onUnload(int, const void*, void* user) {
+    static_cast<WebApp::Impl*>(user)->app.core().shutdown();
+    return nullptr;
+}
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_position(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!g_impl || !name) return out.c_str();
+    ObjectRef obj = g_impl->app.core().world().find(name);
+    if (!obj) return out.c_str();
+    Vec3 p = obj.position();
+    out = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    return out.c_str();
+}
+
+WebApp::WebApp(WebOptions options) : options_(std::move(options)), core_(options_.app) {}
+
+WebApp::~WebApp() {
+    if (g_impl == impl_.get()) {
+        emscripten_cancel_main_loop();
+        g_impl = nullptr;
+    }
+    core_.shutdown();
+}
+
+bool WebApp::start() {
+    impl_ = std::make_unique<Impl>(*this);
+    Impl& m = *impl_;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE;
+    attrs.antialias = EM_TRUE;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    m.context = emscripten_webgl_create_context(m.canvas(), &attrs);
+    if (m.context <= 0) {
+        logError("this browser cannot draw the game (no WebGL)");
+        return false;
+    }
+    emscripten_webgl_make_context_current(m.context);
+    std::string error;
+    m.renderer = std::make_unique<GlRenderer>();
+    if (!m.renderer->init(error)) {
+        logError(error);
+        return false;
+    }
+    m.atlas.load(options_.app.assets);
+    m.font.load(options_.app.assets);
+    m.renderer->setTexture(Texture::Atlas, m.atlas.image());
+    m.renderer->setTexture(Texture::Font, m.font.image());
+    m.prep = std::make_unique<RenderPrep>(m.atlas, m.font);
+
+    World& world = core_.world();
+    m.input = std::make_unique<WebInput>(world.input());
+    m.fitCanvas();
+    if (char* tag = arrowstand_browser_language()) {
+        world.setSystemLanguage(languageOfBrowserTag(tag));
+        std::free(tag);
+    }
+
+    const char* c = m.canvas();
+    emscripten_set_touchstart_callback(c, &m, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(c, &m, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(c, &m, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(c, &m, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(c, &m, EM_TRUE, onMouse);
+    // Moves and releases are followed outside the canvas too, so a drag that leaves it ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &m, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &m, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onBlur);
+    emscripten_set_visibilitychange_callback(&m, EM_TRUE, onVisibility);
+    emscripten_set_beforeunload_callback(&m, onUnload);
+
+    if (!core_.start(options_.scene)) return false;
+    g_impl = &m;
+    emscripten_set_main_loop(frameCallback, 0, 0);
+    return true;
+}
+
+}  // namespace engine

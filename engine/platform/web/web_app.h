@@ -1,0 +1,40 @@
+// The game in a browser: the same world set-up as the headless app, drawn through the GL
+// renderer on a WebGL 1 canvas at the browser's animation frames, with touch, mouse and keys
+// from the page, sound through the browser's OpenAL once the player first touches the page,
+// the store in the page's local storage and the language of the browser.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/headless/headless_app.h"
+
+namespace engine {
+
+struct WebOptions {
+    AppOptions app;
+    std::string scene = "boot";
+    std::string canvas = "#canvas";
+};
+
+class WebApp {
+public:
+    explicit WebApp(WebOptions options);
+    ~WebApp();
+    // Opens the canvas's context, starts the scene and hands the frame loop to the browser
+    // (this returns before the first frame). False when the page cannot show the game.
+    bool start();
+    HeadlessApp& core() { return core_; }
+
+    struct Impl;
+
+private:
+    WebOptions options_;
+    HeadlessApp core_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The language of a browser's language tag ("ru-RU", "en-GB", "pt-BR").
+std::string languageOfBrowserTag(std::string tag);
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// The game in a browser page: the canvas "#canvas", the assets packed into the page's files.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/platform/web/web_app.h"
+#include "engine/platform/web/web_store.h"
+#include "scene/scene_names.h"
+
+// The page's "?scene=NAME", for starting straight in a scene while developing; empty when none.
+EM_JS(char*, arrowstand_scene_param, (), {
+    var v = new URLSearchParams(location.search).get("scene") || "";
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+namespace {
+// Only the game's own scenes may be asked for from the address bar.
+std::string startScene() {
+    char* raw = arrowstand_scene_param();
+    std::string asked = raw ? raw : "";
+    std::free(raw);
+    for (const char* known : {kSceneBoot, kSceneTutorial, kSceneMainMenu, kSceneBattle})
+        if (asked == known) return asked;
+    if (!asked.empty()) engine::logError("no scene \"" + asked + "\" to start in; starting as usual");
+    return kSceneBoot;
+}
+}  // namespace
+
+// Where a named object stands, as "x y z" (empty when there is none): for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_position(const char* name);
+
+int main() {
+    engine::WebOptions options;
+    options.scene = startScene();
+    options.app.storeBackend = [] { return std::make_unique<engine::LocalStorageStoreBackend>(); };
+    // The app lives as long as the page: the browser calls its frames after main returns.
+    auto* app = new engine::WebApp(options);
+    if (!app->start()) {
+        EM_ASM({
+            if (typeof window.onArrowstandFailed === "function") window.onArrowstandFailed();
+        });
+        return 1;
+    }
+    return 0;
+}
