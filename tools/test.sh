@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug build (AddressSanitizer, UndefinedBehaviorSanitizer,
-# warnings as errors) and runs every test, then checks that the portable code compiles with em++.
+# warnings as errors) and runs every test, then checks that the portable code compiles with em++,
+# and builds the browser game and plays it in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,4 @@ ctest --preset debug -j "$jobs"
 ./tools/fuzz.sh 5
 ./tools/soak.sh --no-build
 ./tools/thread-check.sh
+JOBS=$jobs ./tools/test-web.sh

@@ -95,6 +95,31 @@ try {
   await waitFrames(30);
   await page.screenshot({ path: path.join(shots, "2-main-menu.png") });
 
+  // ---- held upright the page asks to turn the phone; sideways the game shows
+  const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  await page.setViewportSize({ width: 390, height: 844 });
+  check(await turnShown(), "held upright, the page asks to turn the phone");
+  await page.screenshot({ path: path.join(shots, "2b-upright.png") });
+  await page.setViewportSize({ width: 844, height: 390 });
+  check(!(await turnShown()), "sideways, nothing hides the game");
+
+  // ---- offline: once loaded, the page starts again without the network
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  await waitFrames(5);
+  check((await state()).scene === "MainMenu", "offline, the page loads from its own copy and plays");
+  await context.setOffline(false);
+
+  // ---- a damaged store is kept aside and the game starts afresh, not from garbage
+  await page.evaluate(() => localStorage.setItem("arrowstand.store", "{\"gold\": 99, broken"));
+  await page.reload();
+  await waitFrames(1);
+  await waitScene("tutorial");
+  const damaged = await page.evaluate(() => [localStorage.getItem("arrowstand.store.damaged"), localStorage.getItem("arrowstand.store")]);
+  check(damaged[0] === "{\"gold\": 99, broken", "the damaged store is kept under its own key");
+  check(JSON.parse(damaged[1] || "null")?.gold === 250, `the new first start seeds a good store (${damaged[1]})`);
+
   // ---- a battle with touches
   await page.goto(base + "?scene=Battle");
   await waitScene("Battle");
