@@ -32,7 +32,7 @@ out = sys.argv[1]
 with open('/proc/cpuinfo') as f:
     model = next((l.split(':', 1)[1].strip() for l in f if l.startswith('model name')), '?')
 print(f"machine: {os.cpu_count()} cores ({model}); benchmarks pinned to one core")
-print(f"{'benchmark':<52} {'time':>14}  counters")
+print(f"{'benchmark':<72} {'time':>14}  counters")
 print('-' * 110)
 for fn in sorted(os.listdir(out)):
     if not fn.endswith('.json'):
@@ -51,12 +51,12 @@ for fn in sorted(os.listdir(out)):
         else:
             t = b.get('big_o', '')
         counters = ', '.join(f"{k} {v:.4g}" if isinstance(v, float) else f"{k} {v}" for k, v in b.items() if k not in skip)
-        print(f"{name:<52} {t:>14}  {counters}")
+        print(f"{name:<72} {t:>14}  {counters}")
 bot = open(os.path.join(out, 'bot.txt')).read()
 summary = next((l for l in bot.splitlines() if l.startswith('bot:')), 'bot: no summary')
 speed = re.search(r'bot speed: ([\d.]+) s of game time in ([\d.]+) s of wall time: (\d+)x real time; peak rss ([\d.]+) MB', bot)
 if speed:
     game, wall, times, rss = speed.groups()
-    print(f"{'bot/battle (release runner)':<52} {wall + ' s':>14}  game_s {game}, x_real_time {times}, peak_rss_MB {rss}")
+    print(f"{'bot/battle (release runner)':<72} {wall + ' s':>14}  game_s {game}, x_real_time {times}, peak_rss_MB {rss}")
 print(summary)
 PY
