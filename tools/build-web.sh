@@ -35,7 +35,7 @@ cflags+=" -DARROWSTAND_SOURCE_ASSETS=\\\"/assets\\\" -DARROWSTAND_GENERATED_ASSE
   echo "  deps = gcc"
   echo "  description = em++ \$in"
   echo "rule link"
-  echo "  command = em++ -O2 -fexceptions \$in -o site/arrowstand.js -lopenal -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall"
+  echo "  command = em++ -O2 -fexceptions \$in -o site/arrowstand.js -lopenal -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,FS"
   echo "  description = linking \$out"
   objs=""
   for s in "${sources[@]}"; do

@@ -85,6 +85,18 @@ try {
         `the first start's store is in local storage (${first.stored})`);
   await page.screenshot({ path: path.join(shots, "1-first-start.png") });
 
+  // A file the game writes into its data folder (a service's log) is mirrored into local storage
+  // after the frame; a stored name that would leave the folder is never written back.
+  const log = "line one\nline two \u00e9\n";
+  await page.evaluate((text) => {
+    FS.writeFile("/data/events.log", text);
+    localStorage.setItem("arrowstand.file/../escape.log", "outside");
+  }, log);
+  const framesNow = (await state()).frames;
+  await waitFrames(framesNow + 3);
+  check(await page.evaluate(() => localStorage.getItem("arrowstand.file/events.log") !== null),
+        "a file of the data folder is mirrored into local storage");
+
   // ---- a reload keeps the store: the second start goes to the main menu, nothing reset
   await page.reload();
   await waitFrames(1);
@@ -92,6 +104,10 @@ try {
   const second = await state();
   const stored2 = JSON.parse(second.stored || "null");
   check(stored2 && stored2.FirstStarts === 1 && stored2.gold === 250, "after a reload the store is kept and the menu shows");
+  const back = await page.evaluate(() => [FS.readFile("/data/events.log", { encoding: "utf8" }),
+                                           FS.analyzePath("/escape.log").exists, FS.analyzePath("/data/escape.log").exists]);
+  check(back[0] === log, "after a reload the data folder's file is back, byte for byte");
+  check(!back[1] && !back[2], "a stored name that leaves the data folder is not written back");
   await waitFrames(30);
   await page.screenshot({ path: path.join(shots, "2-main-menu.png") });
 
@@ -148,7 +164,7 @@ try {
     if (p) highest = Math.max(highest, p[1]);
   }
   // The jump lifts the hero off the ground (then gravity brings it back).
-  check(walked && highest > walked[1] + 0.05, `a tap on the right joystick jumps (y ${walked?.[1]} -> ${highest})`);
+  check(walked && highest > walked[1] + 1, `a tap on the right joystick jumps (y ${walked?.[1]} -> ${highest})`);
   await page.screenshot({ path: path.join(shots, "3-battle-touch.png") });
   const still = await position("Hero");
   check(still && walked && still[0] > walked[0] + 0.5, `the left thumb kept walking during the tap (x ${walked?.[0]} -> ${still?.[0]})`);

@@ -138,6 +138,7 @@ struct WebApp::Impl {
             fpsSince = now;
             fpsFrames = 0;
         }
+        app.keepFiles();
         arrowstand_report_frame(frames, now, fps, int(renderer->drawCalls()));
         const std::string& scene = app.core_.world().sceneName();
         if (scene != lastScene) {
@@ -198,12 +199,15 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
         m->input->releaseEverything();
         // A phone may close a page in the background without warning: what changed is kept now.
         m->app.core().store().flush(true);
+        m->app.keepFiles();
     }
     return EM_FALSE;
 }
 
 const char* onUnload(int, const void*, void* user) {
-    static_cast<WebApp::Impl*>(user)->app.core().shutdown();
+    auto* m = static_cast<WebApp::Impl*>(user);
+    m->app.core().shutdown();
+    m->app.keepFiles();
     return nullptr;
 }
 }  // namespace
@@ -219,7 +223,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_position(const cha
     return out.c_str();
 }
 
-WebApp::WebApp(WebOptions options) : options_(std::move(options)), core_(options_.app) {}
+namespace {
+std::unique_ptr<LocalStorageFolderMirror> restoredFolder(WebOptions& o) {
+    if (o.dataFolder.empty()) return nullptr;
+    o.app.dataDir = o.dataFolder;
+    auto mirror = std::make_unique<LocalStorageFolderMirror>(o.dataFolder);
+    mirror->restore();
+    return mirror;
+}
+}  // namespace
+
+WebApp::WebApp(WebOptions options)
+    : options_(std::move(options)), files_(restoredFolder(options_)), core_(options_.app) {}
 
 WebApp::~WebApp() {
     if (g_impl == impl_.get()) {

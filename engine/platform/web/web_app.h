@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/headless/headless_app.h"
+#include "engine/platform/web/web_files.h"
 
 namespace engine {
 
@@ -15,6 +16,9 @@ struct WebOptions {
     AppOptions app;
     std::string scene = "boot";
     std::string canvas = "#canvas";
+    // The game's data folder in the page's file system, mirrored into local storage (empty:
+    // none). It becomes the app's data directory.
+    std::string dataFolder = "/data";
 };
 
 class WebApp {
@@ -25,11 +29,16 @@ public:
     // (this returns before the first frame). False when the page cannot show the game.
     bool start();
     HeadlessApp& core() { return core_; }
+    // Mirrors the data folder's changed files into local storage (done after every frame).
+    void keepFiles() {
+        if (files_) files_->sync();
+    }
 
     struct Impl;
 
 private:
     WebOptions options_;
+    std::unique_ptr<LocalStorageFolderMirror> files_;  // put back before the game starts
     HeadlessApp core_;
     std::unique_ptr<Impl> impl_;
 };
