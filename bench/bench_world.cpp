@@ -118,18 +118,22 @@ void BM_BroadcastToTreeOf10(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastToTreeOf10);
 
-void BM_FindByNameAmong10000(benchmark::State& state) {
-    MoverWorld mw;
+// Lookup by exact name among n objects (the argument); the time stays flat as n grows.
+void BM_FindByName(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World w;
+    for (int i = 0; i < n; ++i) w.create("enemy" + std::to_string(i));
     std::vector<std::string> names;
-    for (int i = 0; i < 64; ++i) names.push_back("enemy" + std::to_string(i * 151 % kObjects));
+    for (int i = 0; i < 64; ++i) names.push_back("enemy" + std::to_string(i * 151 % n));
     names.push_back("nobody");
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(mw.w.find(names[i]));
+        benchmark::DoNotOptimize(w.find(names[i]));
         if (++i == names.size()) i = 0;
     }
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_FindByNameAmong10000);
+BENCHMARK(BM_FindByName)->Arg(100)->Arg(1000)->Arg(kObjects)->Arg(100000)->Complexity(benchmark::o1);
 
 void BM_CopyTemplateOf20(benchmark::State& state) {
     World w;

@@ -274,6 +274,14 @@ TEST_F(CoreWorld, MessageWithoutHandlerLogsOneLineAndChangesNothing) {
     log.clear();
     EXPECT_FALSE(hub.broadcast("NoSuchMessage", int32_t(3)));
     EXPECT_EQ(log.lines().size(), 1u);
+    // A handler of that name that takes another kind of argument does not run either.
+    for (bool broadcast : {false, true}) {
+        log.clear();
+        EXPECT_FALSE(broadcast ? hub.broadcast("Add", 2.5f) : hub.send("Add", 2.5f));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("expects int"), std::string::npos) << log.lines()[0];
+    }
+    EXPECT_EQ(p.pings, 0);
 }
 
 TEST_F(CoreWorld, MessagesReachActiveObjectsOnly) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -521,6 +522,7 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
         if (m->arg != arg.kind()) {
             logError("message '" + messageNameOf(msgId) + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
                      " expects " + argKindName(m->arg) + ", got " + argKindName(arg.kind()));
+            argMismatch_ = true;
             continue;
         }
         handled = true;
@@ -534,8 +536,11 @@ bool World::send(ObjectRef target, std::string_view name, const MessageArg& arg)
     if (!target.alive()) throw MissingObject("message '" + std::string(name) + "' sent to none");
     uint32_t id = internMessageName(name);
     uint32_t index = target.id().index;
+    bool outerMismatch = std::exchange(argMismatch_, false);
     bool handled = objects_[index].activeInHierarchy && deliver(index, id, arg);
-    if (!handled)
+    // One line per failed message: a handler of the wrong argument kind has said so already.
+    bool quiet = std::exchange(argMismatch_, outerMismatch);
+    if (!handled && !quiet)
         logWarning("message '" + std::string(name) + "' to '" + objects_[index].name + "' has no handler" +
                    (objects_[index].activeInHierarchy ? "" : " (the object is inactive)"));
     return handled;
@@ -555,6 +560,7 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
                 if (objects_[c].activeInHierarchy) broadcastScratch_.push_back({c, objects_[c].gen});
     }
     bool handled = false;
+    bool outerMismatch = std::exchange(argMismatch_, false);
     const size_t last = broadcastScratch_.size();
     for (size_t i = first; i < last; ++i) {
         ObjectId oid = broadcastScratch_[i];
@@ -562,7 +568,8 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
         handled |= deliver(oid.index, id, arg);
     }
     broadcastScratch_.resize(first);
-    if (!handled)
+    bool quiet = std::exchange(argMismatch_, outerMismatch);
+    if (!handled && !quiet)
         logWarning("message '" + std::string(name) + "' broadcast to '" +
                    (target.alive() ? objects_[target.id().index].name : std::string("?")) + "' has no handler");
     return handled;

@@ -280,6 +280,7 @@ private:
     std::string language_ = "English";
     std::vector<Component*> emptyList_;
     std::vector<ObjectId> broadcastScratch_;  // receivers of the broadcasts under way
+    bool argMismatch_ = false;                 // the message under way met a handler of another kind
     std::vector<std::pair<std::string, std::function<void(World&)>>> inputHooks_;
 };
 
