@@ -17,6 +17,7 @@ void Input::setAxis(std::string_view name, float value) {
 }
 
 float Input::axis(std::string_view name) const {
+    if (captured_) return 0.f;
     if (auto st = stickAxes_.find(std::string(name)); st != stickAxes_.end()) return st->second;
     return externalAxis(name);
 }

@@ -47,11 +47,11 @@ public:
 
     // ---- the game's side ----
     // The primary pointer went down in this frame (a mouse button or a new touch).
-    bool pointerPressed() const { return pointerPressed_; }
+    bool pointerPressed() const { return pointerPressed_ && !captured_; }
     Vec2 pointerPosition() const { return pointerPosition_; }
-    const std::vector<Touch>& touches() const { return touches_; }
-    bool keyHeld(Key k) const { return held_[size_t(k)]; }
-    bool keyPressed(Key k) const { return pressed_[size_t(k)]; }
+    const std::vector<Touch>& touches() const { return captured_ ? noTouches_ : touches_; }
+    bool keyHeld(Key k) const { return held_[size_t(k)] && !captured_; }
+    bool keyPressed(Key k) const { return pressed_[size_t(k)] && !captured_; }
     // 0 when the axis is centred, released or unknown.
     float axis(std::string_view name) const;
     Vec2 screenSize() const { return screen_; }
@@ -64,6 +64,14 @@ public:
     void setStickAxis(std::string_view name, float value);
     // The joystick taps asked for since the previous frame (valid until the next latch).
     const std::vector<std::string>& joystickTaps() const { return taps_; }
+
+    // ---- capture: a full-screen overlay (a video) takes the input while it is shown ----
+    // While captured, the game's side above sees no press, no touch, no key and centred axes;
+    // the overlay reads the raw values below.
+    void setCaptured(bool captured) { captured_ = captured; }
+    bool captured() const { return captured_; }
+    bool rawPointerPressed() const { return pointerPressed_; }
+    bool rawKeyPressed(Key k) const { return pressed_[size_t(k)]; }
 
 private:
     struct Event {
@@ -83,6 +91,8 @@ private:
     bool pointerPressed_ = false;
     Vec2 pointerPosition_;
     Vec2 screen_{1280, 720};
+    bool captured_ = false;
+    std::vector<Touch> noTouches_;
 };
 
 }  // namespace engine
