@@ -13,8 +13,13 @@ packages=(
   emscripten nodejs npm chromium
 )
 
+# Tools that may come from elsewhere than Debian (a newer Node.js brings its own npm): a
+# package is not needed when its command is already there.
+declare -A provides=([nodejs]=node [npm]=npm [chromium]=chromium)
+
 missing=()
 for p in "${packages[@]}"; do
+  if [ -n "${provides[$p]:-}" ] && command -v "${provides[$p]}" >/dev/null 2>&1; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
