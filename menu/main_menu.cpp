@@ -1,4 +1,5 @@
 #include "menu/main_menu.h"
+#include "scene/gold.h"
 
 #include <string>
 
@@ -61,7 +62,7 @@ void MainMenu::onUpdate(float) {
     engine::ObjectRef gold = world().find("getGold");
     if (gold.position().y == 2) {
         engine::Store& st = world().store();
-        st.set("gold", st.get("gold") + kGoldVideoPays);
+        st.set("gold", addGoldSaturated(st.get("gold"), kGoldVideoPays));
         UpdateMoneyText();
         gold.setPosition({0, 0, 0});
     }

@@ -1,4 +1,5 @@
 #include "menu/on_shop_item.h"
+#include "scene/gold.h"
 
 #include <charconv>
 
@@ -66,7 +67,7 @@ void OnShopItem::ItemAction() {
     engine::Store& st = world().store();
     if (!owned()) {
         if (st.get(GoldNameStore) < cost) return;
-        st.set(GoldNameStore, st.get(GoldNameStore) - cost);
+        st.set(GoldNameStore, addGoldSaturated(st.get(GoldNameStore), cost == INT32_MIN ? INT32_MAX : -cost));
         world().find("MainMenu").send("UpdateMoneyText");
         select(*level);
         showIcon();

@@ -1,4 +1,5 @@
 #include "battle/allies/system_game.h"
+#include "scene/gold.h"
 
 #include <limits>
 #include <string>
@@ -20,13 +21,6 @@ constexpr int32_t kStartBonus = 100;  // after the start-coins video
 constexpr int32_t kHunterPrice = 100, kGuardPrice = 150, kCannonPrice = 250;
 constexpr float kPausedX = 100.f;
 }  // namespace
-
-int32_t addGoldSaturated(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + int64_t(b);
-    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return int32_t(sum);
-}
 
 void SystemGame::showGold() { world().find("t_gold").getComponent<Text>()->text = std::to_string(gold); }
 

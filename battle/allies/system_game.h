@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "scene/gold.h"
 
 class SystemGame : public engine::Component {
 public:
@@ -35,5 +36,3 @@ private:
     int32_t gold = 0;
 };
 
-// a + b held within the 32-bit range: gold sums stop at the limits instead of wrapping.
-int32_t addGoldSaturated(int32_t a, int32_t b);

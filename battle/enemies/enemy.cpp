@@ -1,4 +1,5 @@
 #include "battle/enemies/enemy.h"
+#include "scene/gold.h"
 
 #include "battle/enemies/scale_down.h"
 #include "engine/anim/animator.h"
@@ -67,7 +68,7 @@ void Enemy::die() {
     self.remove(kCorpseLifetime);
 
     Store& store = world().store();
-    store.set("gold", store.get("gold") + gold);
+    store.set("gold", addGoldSaturated(store.get("gold"), gold));
     need(world().find("_GameSystem"), "'_GameSystem'").broadcast("ReceiveGold", MessageArg(gold));
 
     ObjectRef effect = need(gold_particle, "as the gold effect");

@@ -1,4 +1,5 @@
 #include "battle/enemies/flying_gold.h"
+#include "scene/gold.h"
 
 #include "scene/signals.h"
 
@@ -35,6 +36,6 @@ void FlyingGold::Hitted(float) {
     world().instantiate(gold_effect, object().position(), gold_effect.rotation());
     main.remove();
     engine::Store& store = world().store();
-    store.set("gold", store.get("gold") + gold);
+    store.set("gold", addGoldSaturated(store.get("gold"), gold));
     world().find("_GameSystem").broadcast("ReceiveGold", gold);
 }
