@@ -78,8 +78,9 @@ void LocalAdsSdk::show() {
     float cardW = std::fmin(screen.x * 0.8f, 900.f), cardH = cardW * 9.f / 16.f;
     engine::ObjectRef card = uiChild(world_, root, "ad_card", {0.5f, 0.5f}, {0, screen.y * 0.04f}, {cardW, cardH});
     addSprite(card, "ads/video_card", {cardW, cardH}, 1);
-    engine::ObjectRef title = uiChild(world_, root, "ad_title", {0.5f, 0.5f}, {0, screen.y * 0.04f}, {cardW, 60});
-    addText(title, "Rewarded video", cardH * 0.14f, 2);
+    engine::ObjectRef title =
+        uiChild(world_, root, "ad_title", {0.5f, 0.5f}, {0, screen.y * 0.04f + cardH * 0.36f}, {cardW, 60});
+    addText(title, "Rewarded video", cardH * 0.09f, 2);
     engine::ObjectRef count =
         uiChild(world_, root, "ad_countdown", {0.5f, 0.5f}, {0, -cardH * 0.5f - 10.f}, {cardW, 60});
     addText(count, "", 48, 2);
