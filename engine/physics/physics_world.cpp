@@ -256,6 +256,9 @@ struct PhysicsWorld::PairTable {
             if (stamp == 0) stamp = 1;
         }
     }
+    void prefetch(uint64_t key) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[mix64(key) & (slots.size() - 1)]);
+    }
     bool contains(uint64_t key, uint64_t gens) const {
         if (count == 0) return false;
         const uint64_t want = tagOf(gens) << 32 | stamp;
@@ -558,17 +561,35 @@ void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
         std::swap(ia, ib);
         std::swap(a, b);
     }
-    uint64_t key = uint64_t(ia.index) << 32 | ib.index;
-    uint64_t gens = uint64_t(ia.gen) << 32 | ib.gen;
+    touching_.push_back({ia, ib, a, b});
+}
+
+void PhysicsWorld::recordContacts() {
+    // The pairs touching now against those of the previous step. The tables are large and hit
+    // at random: the slots of a pair a few places ahead are fetched while this one is checked.
     PairTable& cur = *tables_[current_];
-    if (!cur.insert(key, gens)) return;
-    if (!tables_[current_ ^ 1]->contains(key, gens)) events_.push_back({ia, ib, a, b});
+    const PairTable& prev = *tables_[current_ ^ 1];
+    constexpr size_t kAhead = 8;
+    auto keyOf = [](const Event& e) { return uint64_t(e.a.index) << 32 | e.b.index; };
+    for (size_t i = 0, n = touching_.size(); i < n; ++i) {
+        if (i + kAhead < n) {
+            const uint64_t k = keyOf(touching_[i + kAhead]);
+            cur.prefetch(k);
+            prev.prefetch(k);
+        }
+        const Event& e = touching_[i];
+        const uint64_t key = keyOf(e);
+        const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
+        if (!cur.insert(key, gens)) continue;
+        if (!prev.contains(key, gens)) events_.push_back(e);
+    }
 }
 
 void PhysicsWorld::findPairs(World& world) {
     current_ ^= 1;
     tables_[current_]->begin(tables_[current_ ^ 1]->count);
     events_.clear();
+    touching_.clear();
 
     for (const auto& plan : pairPlan_) {
         const Grid& g = grids_[plan.grid];
@@ -617,6 +638,7 @@ void PhysicsWorld::findPairs(World& world) {
             }
         }
     }
+    recordContacts();
     stats_.overlaps = tables_[current_]->count;
     stats_.began = events_.size();
 }

@@ -79,6 +79,7 @@ private:
     void buildGrid();
     void findPairs(World& world);
     void testPair(World& world, uint32_t a, uint32_t b);
+    void recordContacts();
     void deliver(World& world);
     void deliverSide(World& world, uint32_t proxy, Collider& other);
     uint32_t bodyOf(World& world, uint32_t proxy);
@@ -127,6 +128,7 @@ private:
 
     PairTable* tables_[2];
     uint32_t current_ = 0;
+    std::vector<Event> touching_;  // the pairs touching in this step, in the order found
     std::vector<Event> events_;
 };
 
