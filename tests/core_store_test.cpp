@@ -144,6 +144,10 @@ TEST(CoreStoreFile, EncodingRoundTripsAndRejectsEveryDamage) {
         body,
         "ARROWSTAND-STORE 1 zzzz 3\n{}\n",
         "ARROWSTAND-STORE 1 " + std::string(100, '9') + "\n",
+        // A claimed length so large that adding one to it wraps round, with nothing after it
+        // (found by the fuzzer).
+        "ARROWSTAND-STORE 1 c2 99999999999999999992\n",
+        "ARROWSTAND-STORE 1 00000000 18446744073709551615\n",
     };
     for (const std::string& d : damaged) EXPECT_FALSE(decodeStoreFile(d).has_value()) << d;
 }

@@ -36,6 +36,10 @@ if [ -x build/debug/arrowstand-runner ] || [ -x build/release/arrowstand-runner 
   rm -rf "$out/data" && "$runner" --frames 2 --data-dir "$out/data" >/dev/null 2>&1 || true
   cp "$out"/data/store.dat* "$out/corpus/store/" 2>/dev/null || true
 fi
+# Inputs that once failed stay in the corpora (they are also unit tests).
+for kind in scene store; do
+  [ -d "fuzz/regressions/$kind" ] && cp fuzz/regressions/"$kind"/* "$out/corpus/$kind/" 2>/dev/null || true
+done
 [ -n "$(ls -A "$out/corpus/store")" ] || printf 'ARROWSTAND-STORE 1 00000000 2\n{}\n' >"$out/corpus/store/seed"
 
 run() {

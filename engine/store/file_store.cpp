@@ -62,7 +62,8 @@ std::optional<StoreValues> decodeStoreFile(std::string_view bytes) {
     char extra = 0;
     if (std::sscanf(head.c_str(), "%8x %llu%c", &crc, &len, &extra) != 2) return std::nullopt;
     std::string_view text = bytes.substr(nl + 1);
-    if (text.size() != len + 1 || text.back() != '\n') return std::nullopt;
+    // The length is compared without adding to it: a huge claimed length must not wrap round.
+    if (text.empty() || len != text.size() - 1 || text.back() != '\n') return std::nullopt;
     text.remove_suffix(1);
     if (crc32(text) != crc) return std::nullopt;
     nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
