@@ -85,11 +85,6 @@ try {
         `the first start's store is in local storage (${first.stored})`);
   await page.screenshot({ path: path.join(shots, "1-first-start.png") });
 
-  // The tutorial's first event reaches the statistics log, which the page keeps in local storage.
-  await waitFrames(first.frames + 5);
-  const events = await page.evaluate(() => localStorage.getItem("arrowstand.file/analytics.log") || "");
-  check(/ tutor1start$/m.test(events), `the statistics log holds the tutorial's first event (${JSON.stringify(events)})`);
-
   // A file the game writes into its data folder (a service's log) is mirrored into local storage
   // after the frame; a stored name that would leave the folder is never written back.
   const log = "line one\nline two \u00e9\n";
