@@ -88,8 +88,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--bot", bot, "let the bot play (through the game's input) and print its summary at the end");
     cli.add_option("--levels", levels, "with --bot: stop once this level has been reached");
     cli.add_option("--report-every", reportEvery, "print resident memory and live objects by kind every this many seconds of game time");
+    engine::BotOptions botOptions;
+    cli.add_option("--bot-helpers", botOptions.maxHelpers, "with --bot: helpers the bot hires in a battle, at most")
+        ->check(CLI::Range(0, 100000));
+    cli.add_option("--bot-lapse", botOptions.lapseEvery,
+                   "with --bot: about every this many seconds of battle time the bot walks into the enemies (0: never)")
+        ->check(CLI::Range(0.0, 1e9));
+    bool noStartVideo = false;
+    cli.add_flag("--bot-no-start-video", noStartVideo, "with --bot: skip the menu's start-coins video");
     CLI11_PARSE(cli, argc, argv);
-    if (bot && scene == kSceneBoot) scene = kSceneBattle;
+    botOptions.seed = seed;
+    botOptions.watchStartVideo = !noStartVideo;
 
     engine::setLogVerbose(verbose);
     engine::AppOptions options;
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
     }
     if (frames < 0 && seconds < 0 && levels < 0) frames = 600;
     std::unique_ptr<engine::Bot> player;
-    if (bot) player = std::make_unique<engine::Bot>(app.world(), seed);
+    if (bot) player = std::make_unique<engine::Bot>(app.world(), botOptions);
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
     if (!app.start(scene)) return 1;

@@ -1,13 +1,19 @@
-// A bot that plays the battle through the game's own input only: the joystick axes, joystick
-// taps and pointer presses at the screen positions of the HUD buttons (projected through the main
-// camera). It reads the world to see where the hero and the enemies are and what the HUD shows,
-// and never calls a component. The same seed and frame time give the same run.
+// A bot that plays the whole game through the game's own input only: the joystick axes,
+// joystick taps and pointer presses at the screen positions of buttons (HUD buttons projected
+// through the battle camera, menu buttons through the menu's orthographic camera, the close
+// button of a video overlay in screen pixels). It reads the world to see what a player sees (the
+// hero, the enemies, the hints, the texts) and never calls a component. From a first start it
+// plays the tutorial, goes through the menu into battles, revives through the rewarded video
+// and, when no revive comes, goes back to the menu and on into the next battle. The same seed
+// and frame time give the same run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/random.h"
@@ -15,27 +21,48 @@
 namespace engine {
 
 class World;
+class Text;
+
+struct BotOptions {
+    uint64_t seed = 1;
+    // The bot stops hiring once it has hired this many helpers in a battle (a field full of
+    // helpers; they stay for the whole battle).
+    int32_t maxHelpers = 30;
+    // When above 0: about every this many seconds of battle time the bot lets its guard down and
+    // walks into the enemies, so that deaths, videos, revives and returns to the menu happen.
+    float lapseEvery = 0;
+    // Whether the bot watches the menu's start-coins video before a battle.
+    bool watchStartVideo = true;
+};
 
 struct BotSummary {
-    int32_t level = 0;        // the highest level the HUD showed
-    int32_t gold = 0;         // the gold the HUD shows now
+    int32_t level = 0;        // the highest level a battle HUD showed
+    int32_t gold = 0;         // the gold the battle HUD showed last
+    int32_t menuGold = -1;    // the stored gold the menu showed last (-1: no menu seen)
     int32_t kills = 0;
     int32_t deaths = 0;
     int32_t revives = 0;
+    int32_t videos = 0;       // rewarded videos watched to their reward
+    int32_t leftToMenu = 0;   // deaths without a revive, after which the bot went to the menu
+    int32_t battles = 0;      // battle scenes started
+    int32_t menuVisits = 0;
     int32_t shotsAimed = 0;   // frames with a new aim
     int32_t jumps = 0;
     int32_t hires = 0;
     int32_t abilities = 0;
-    bool gaveUp = false;      // dead and no revive came
+    bool tutorialDone = false;
+    double tutorialSeconds = 0;  // real time from the tutorial's start to the menu
+    bool gaveUp = false;      // stuck: dead with neither a revive nor a way back to the menu
 };
 
 class Bot {
 public:
     Bot(World& world, uint64_t seed);
+    Bot(World& world, BotOptions options);
 
     // Decides this frame's input; call before every World::frame.
     void beforeFrame();
-    // Whether the run cannot go on (the hero is dead and no revive came in time).
+    // Whether the run cannot go on (dead, no revive came, and no menu button to leave by).
     bool finished() const { return summary_.gaveUp; }
     const BotSummary& summary() const { return summary_; }
     std::string summaryText() const;
@@ -46,20 +73,58 @@ public:
     bool project(Vec3 world, Vec2& screen) const;
 
 private:
-    void aim(ObjectRef hero);
-    void countKills();
-    int32_t readNumber(const std::string& textObject) const;
+    enum class Death { None, Waiting, Asked, Watching, Rewarded };
+
+    // What the bot holds on to within one scene; looked up again after every scene load.
+    struct SceneCache {
+        ObjectRef enemies, hero, levelText, goldText, ability, deathBg, revive, deathMenu, target;
+        std::array<ObjectRef, 3> helpers;
+        std::array<int32_t, 3> prices{};
+        std::array<ObjectRef, 5> hints;
+        ObjectRef menuPlay1, menuPlay, menuVideo, menuBack, menuGold;
+    };
+
+    void sceneLoaded();
+    void playBattle(bool tutorial);
+    void playTutorial();
+    void playMenu();
+    bool watchVideo();
+    void onDeathScreen();
+    void heroBack();
+    bool pressAt(ObjectRef o, const char* tag);
+    void tapScreen(Vec2 at);
+    void releaseSticks();
+    void aimAt(ObjectRef hero, Vec3 target, float pace);
+    void scanEnemies(ObjectRef& front);
+    void hire(int32_t gold);
+    int32_t readNumber(ObjectRef textObject) const;
 
     World& w_;
+    BotOptions options_;
     Random rng_;
     BotSummary summary_;
+    SceneCache c_;
+    uint64_t loads_ = ~uint64_t(0);
+    std::string scene_;
+    double sceneStart_ = 0;       // real time of the scene's start
+    double tutorialStart_ = -1;
     bool faced_ = false;
     int heroFrames_ = 0;          // frames the hero has been there before facing
-    bool dead_ = false;
-    double deadSince_ = 0;        // real time of the death
-    double lastRevivePress_ = -1;
-    float nextJump_ = 0, nextHire_ = 0;  // scaled time of the next attempt
-    std::unordered_set<uint64_t> dead_enemies_;
+    Death death_ = Death::None;
+    double deathAt_ = 0;          // real time of the last step of the death screen
+    double lastAsk_ = -1;
+    bool videoExpected_ = false;  // a video button was pressed; its overlay may come
+    double videoAskedAt_ = 0;
+    double nextMenuAction_ = 0;   // real time
+    bool startVideoTried_ = false;
+    int32_t battleHires_ = 0;
+    float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
+    bool lapsing_ = false;
+    double tutorialAimChange_ = 0;
+    float tutorialAimOffset_ = 0;
+    double tutorialNextTap_ = 0;
+    int tutorialWalk_ = 0;
+    std::unordered_set<uint64_t> deadEnemies_;
     int64_t touchId_ = -5000;
 };
 
