@@ -71,6 +71,12 @@ struct Quat {
     Quat normalized() const;
 };
 
+inline Vec3 Quat::rotate(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = cross(u, v) * 2.f;
+    return v + t * w + cross(u, t);
+}
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -37,7 +38,9 @@ uint32_t World::allocObject() {
     } else {
         index = uint32_t(objects_.size());
         objects_.emplace_back();
+        transforms_.emplace_back();
     }
+    transforms_[index].stamp = 0;
     ObjectData& d = objects_[index];
     uint32_t gen = d.gen + 1;
     if (gen == 0) gen = 1;
@@ -155,17 +158,51 @@ bool World::isAsset(ObjectId id) const {
 
 // ---------------------------------------------------------------- transforms
 
-Affine World::worldMatrix(ObjectId id) const {
-    const ObjectData& d = data(id);
+namespace {
+// Bit for bit, so that a -0 or a NaN in a local value keeps giving the matrix it gave before.
+template <class T> bool sameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+    uint32_t wa[sizeof(T) / 4], wb[sizeof(T) / 4];
+    std::memcpy(wa, &a, sizeof(T));
+    std::memcpy(wb, &b, sizeof(T));
+    uint32_t diff = 0;
+    for (size_t i = 0; i < sizeof(T) / 4; ++i) diff |= wa[i] ^ wb[i];
+    return diff == 0;
+}
+}  // namespace
+
+const Affine& World::cachedWorldMatrix(uint32_t index) const {
+    const ObjectData& d = objects_[index];
+    const Affine* parentMatrix = nullptr;
+    uint64_t parentStamp = 0;
+    if (d.parent != kNone) {
+        parentMatrix = &cachedWorldMatrix(d.parent);
+        parentStamp = transforms_[d.parent].stamp;
+    }
+    TransformCache& c = transforms_[index];
+    if (c.stamp != 0 && c.parent == d.parent && c.parentStamp == parentStamp && sameBits(c.position, d.localPosition) &&
+        sameBits(c.rotation, d.localRotation) && sameBits(c.scale, d.localScale))
+        return c.world;
     Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
-    if (d.parent == kNone) return local;
-    return worldMatrix({d.parent, objects_[d.parent].gen}) * local;
+    c.world = parentMatrix ? *parentMatrix * local : local;
+    c.stamp = ++transformStamp_;
+    c.parentStamp = parentStamp;
+    c.parent = d.parent;
+    c.position = d.localPosition;
+    c.rotation = d.localRotation;
+    c.scale = d.localScale;
+    return c.world;
+}
+
+Affine World::worldMatrix(ObjectId id) const {
+    data(id);  // throws when gone
+    return cachedWorldMatrix(id.index);
 }
 
 Vec3 World::worldPosition(ObjectId id) const {
     const ObjectData& d = data(id);
     if (d.parent == kNone) return d.localPosition;
-    return worldMatrix({d.parent, objects_[d.parent].gen}).apply(d.localPosition);
+    return cachedWorldMatrix(d.parent).apply(d.localPosition);
 }
 
 Quat World::worldRotation(ObjectId id) const {
@@ -190,7 +227,7 @@ void World::setWorldPosition(ObjectId id, Vec3 p) {
         return;
     }
     // Under a parent scaled to zero no local position gives p; the object then stays put.
-    Affine m = worldMatrix({d.parent, objects_[d.parent].gen});
+    Affine m = cachedWorldMatrix(d.parent);
     if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
     d.localPosition = invertAffinePoint(m, p);
 }

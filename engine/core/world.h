@@ -212,6 +212,22 @@ private:
         bool operator>(const DelayedRemoval& o) const { return due != o.due ? due > o.due : order > o.order; }
     };
 
+    // The world matrix of each object, kept until its own local transform, its parent or the
+    // parent's matrix changes. Local transforms are written in many places (the physics moves
+    // bodies through data()), so a cached matrix is checked against the values it was made from
+    // instead of relying on every writer to say so. The result is the very same matrix the
+    // parent chain gives, bit for bit.
+    struct TransformCache {
+        uint64_t stamp = 0;        // 0: nothing cached; otherwise unique to this computation
+        uint64_t parentStamp = 0;  // the parent's stamp when this was made
+        uint32_t parent = kNone;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        Affine world;
+    };
+    const Affine& cachedWorldMatrix(uint32_t index) const;
+
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
@@ -231,6 +247,8 @@ private:
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
+    mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
+    mutable uint64_t transformStamp_ = 0;
     std::vector<uint32_t> freeObjects_;
     size_t liveObjects_ = 0;
     std::vector<ComponentSlot> comps_;
