@@ -27,6 +27,10 @@ bool Animator::load() {
         begun_ = false;
         current_ = -1;
         targets_.clear();
+        trackTargets_.clear();
+        trackSprites_.clear();
+        conditionIsTrigger_.clear();
+        conditionsOf_ = nullptr;
         if (ctrl_) {
             // Keep only what the controller declares.
             std::erase_if(bools_, [&](const auto& kv) {
@@ -79,10 +83,21 @@ bool Animator::triggerPending(std::string_view name) const {
 
 void Animator::onUpdate(float dt) { step(dt); }
 
-Animator::Target* Animator::target(const std::string& path) {
-    for (Target& t : targets_)
-        if (t.path == path) return t.obj.alive() ? &t : nullptr;
-    return nullptr;
+Animator::Target* Animator::trackTarget(int stateIndex, size_t track) {
+    const int i = trackTargets_[size_t(stateIndex)][track];
+    if (i < 0) return nullptr;
+    Target& t = targets_[size_t(i)];
+    return t.obj.alive() ? &t : nullptr;
+}
+
+bool Animator::boolValue(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+bool Animator::triggerValue(const std::string& name) const {
+    auto it = triggers_.find(name);
+    return it != triggers_.end() && it->second;
 }
 
 void Animator::begin() {
@@ -121,6 +136,21 @@ void Animator::begin() {
             targets_.push_back(std::move(t));
         }
     }
+    trackTargets_.assign(ctrl_->states.size(), {});
+    trackSprites_.assign(ctrl_->states.size(), {});
+    for (size_t si = 0; si < ctrl_->states.size(); ++si) {
+        const AnimState& st = ctrl_->states[si];
+        for (const AnimTrack& tr : st.tracks) {
+            int index = -1;
+            for (size_t ti = 0; ti < targets_.size() && index < 0; ++ti)
+                if (targets_[ti].path == tr.target) index = int(ti);
+            trackTargets_[si].push_back(index);
+            std::vector<Sprite> frames;
+            if (tr.kind == AnimTrack::Sprites)
+                for (const std::string& name : tr.sprites) frames.push_back(Sprite::named(name));
+            trackSprites_[si].push_back(std::move(frames));
+        }
+    }
     enter(ctrl_->entry);
 }
 
@@ -132,8 +162,10 @@ void Animator::enter(int index) {
 }
 
 void Animator::restore(int index) {
-    for (const AnimTrack& tr : ctrl_->states[size_t(index)].tracks) {
-        Target* t = target(tr.target);
+    const auto& tracks = ctrl_->states[size_t(index)].tracks;
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        const AnimTrack& tr = tracks[k];
+        Target* t = trackTarget(index, k);
         if (!t) continue;
         switch (tr.kind) {
             case AnimTrack::Position: t->obj.setLocalPosition(t->pos); break;
@@ -158,12 +190,13 @@ void Animator::apply() {
     float t = stateTime;
     if (st.loop && st.length > 0.f) t = std::fmod(t, st.length);
     else t = std::min(t, st.length);
-    for (const AnimTrack& tr : st.tracks) {
-        Target* tg = target(tr.target);
+    for (size_t k = 0; k < st.tracks.size(); ++k) {
+        const AnimTrack& tr = st.tracks[k];
+        Target* tg = trackTarget(current_, k);
         if (!tg) continue;
         if (tr.kind == AnimTrack::Sprites) {
             if (auto* sr = tg->obj.getComponent<SpriteRenderer>())
-                sr->sprite = Sprite::named(tr.sprites[tr.frameAt(t, st.loop)]);
+                sr->sprite = trackSprites_[size_t(current_)][k][tr.frameAt(t, st.loop)];
             continue;
         }
         auto v = tr.sample(t);
@@ -187,18 +220,31 @@ void Animator::step(float dt) {
     if (!(dt > 0.f) || !load()) return;
     if (!begun_) begin();
     stateTime += dt;
+    if (conditionsOf_ != ctrl_.get()) {
+        conditionsOf_ = ctrl_.get();
+        conditionIsTrigger_.clear();
+        for (const AnimTransition& tr : ctrl_->transitions) {
+            std::vector<bool> kinds;
+            for (const AnimCondition& c : tr.when) {
+                const AnimParamKind* k = ctrl_->param(c.param);
+                kinds.push_back(k && *k == AnimParamKind::Trigger);
+            }
+            conditionIsTrigger_.push_back(std::move(kinds));
+        }
+    }
     // At most one transition per frame: the first in the file that holds.
-    for (const AnimTransition& tr : ctrl_->transitions) {
+    for (size_t ti = 0; ti < ctrl_->transitions.size(); ++ti) {
+        const AnimTransition& tr = ctrl_->transitions[ti];
         if (tr.from >= 0 && tr.from != current_) continue;
         if (tr.atEnd && stateTime < ctrl_->states[size_t(current_)].length) continue;
         bool holds = true, usesTrigger = false;
-        for (const AnimCondition& c : tr.when) {
-            const AnimParamKind* k = ctrl_->param(c.param);
-            if (k && *k == AnimParamKind::Trigger) {
+        for (size_t ci = 0; ci < tr.when.size(); ++ci) {
+            const AnimCondition& c = tr.when[ci];
+            if (conditionIsTrigger_[ti][ci]) {
                 usesTrigger = true;
-                holds = holds && triggerPending(c.param);
+                holds = holds && triggerValue(c.param);
             } else {
-                holds = holds && (getBool(c.param) != c.negate);
+                holds = holds && (boolValue(c.param) != c.negate);
             }
         }
         // Re-entering the current state needs a trigger, or it would restart every frame.

@@ -57,7 +57,10 @@ private:
     void enter(int index);
     void restore(int stateIndex);
     void apply();
-    Target* target(const std::string& path);
+    // The target of one track of one state, found once when the state machine begins.
+    Target* trackTarget(int stateIndex, size_t track);
+    bool boolValue(const std::string& name) const;
+    bool triggerValue(const std::string& name) const;
 
     std::unordered_map<std::string, bool> bools_;
     std::unordered_map<std::string, bool> triggers_;
@@ -67,6 +70,12 @@ private:
     bool begun_ = false;
     int current_ = -1;
     std::vector<Target> targets_;
+    // By state and track: the index in targets_, and a sprite track's frames by id.
+    std::vector<std::vector<int>> trackTargets_;
+    std::vector<std::vector<std::vector<Sprite>>> trackSprites_;
+    // By transition and condition: whether the condition names a trigger (else a bool).
+    std::vector<std::vector<bool>> conditionIsTrigger_;
+    const AnimController* conditionsOf_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Components, their self-descriptions and the registry of component classes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -223,11 +224,58 @@ const ComponentType& registerComponent(const char* name) {
 }
 }  // namespace detail
 
+namespace detail {
+// Whether a component is a T (its class or a base of it). Every component of one registered
+// class has that same class, so the answer is found once per class with a dynamic_cast and
+// kept; looking up a component by class then costs a table read instead of a cast.
+template <class T>
+class ComponentCast {
+public:
+    static T* cast(Component* c) {
+        if (!c) return nullptr;
+        if constexpr (requires { static_cast<T*>(std::declval<Component*>()); }) {
+            const Table& t = table();
+            const uint32_t i = c->type().index;
+            if (i < t.size) {
+                const int8_t known = t.answers[i].load(std::memory_order_relaxed);
+                if (known > 0) return static_cast<T*>(c);
+                if (known == 0) return nullptr;
+                T* r = dynamic_cast<T*>(c);
+                t.answers[i].store(r ? 1 : 0, std::memory_order_relaxed);
+                return r;
+            }
+        }
+        return dynamic_cast<T*>(c);
+    }
+
+private:
+    struct Table {
+        size_t size = 0;
+        std::unique_ptr<std::atomic<int8_t>[]> answers;  // -1 not known yet, 0 no, 1 yes
+    };
+    static const Table& table();
+};
+}  // namespace detail
+
 template <class T>
 const ComponentType& ComponentRegistry::typeOf() {
     const ComponentType* t = detail::TypeSlot<T>::type;
     if (!t) throw std::logic_error("component class used before it was registered");
     return *t;
+}
+
+template <class T>
+const typename detail::ComponentCast<T>::Table& detail::ComponentCast<T>::table() {
+    // Sized by the classes registered when first asked (all of them, once main runs); a class
+    // registered later is cast each time.
+    static const Table t = [] {
+        Table n;
+        n.size = ComponentRegistry::instance().types().size();
+        n.answers = std::make_unique<std::atomic<int8_t>[]>(n.size);
+        for (size_t i = 0; i < n.size; ++i) n.answers[i].store(-1, std::memory_order_relaxed);
+        return n;
+    }();
+    return t;
 }
 
 }  // namespace engine

@@ -320,7 +320,7 @@ template <class T>
 T* ObjectRef::getComponent() const {
     World& wd = w();
     for (ComponentId cid : wd.componentIds(id_)) {
-        if (auto* c = dynamic_cast<T*>(wd.component(cid))) return c;
+        if (T* c = detail::ComponentCast<T>::cast(wd.component(cid))) return c;
     }
     return nullptr;
 }
@@ -338,7 +338,7 @@ std::vector<T*> ObjectRef::getComponentsInChildren() const {
     std::vector<T*> out;
     World& wd = w();
     for (ComponentId cid : wd.componentIds(id_))
-        if (auto* c = dynamic_cast<T*>(wd.component(cid))) out.push_back(c);
+        if (T* c = detail::ComponentCast<T>::cast(wd.component(cid))) out.push_back(c);
     for (int i = 0, n = childCount(); i < n; ++i) {
         auto sub = child(i).getComponentsInChildren<T>();
         out.insert(out.end(), sub.begin(), sub.end());
