@@ -2,6 +2,7 @@
 // handles, lookups, messages, time scale and the main-thread queue.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -491,4 +492,83 @@ TEST(CoreTransform, ReparentingKeepsTheWorldPose) {
     d.setParent(a, false);
     EXPECT_EQ(d.localPosition(), (Vec3{1, 0, 0}));
     EXPECT_THROW(a.setParent(d), std::logic_error);  // no cycles
+}
+
+// The world matrix computed afresh from the local values along the parent chain.
+Affine chainMatrix(ObjectRef o) {
+    Affine local = Affine::trs(o.localPosition(), o.localRotation(), o.localScale());
+    return o.parent() ? chainMatrix(o.parent()) * local : local;
+}
+
+bool sameMatrix(const Affine& a, const Affine& b) {
+    return a.c0 == b.c0 && a.c1 == b.c1 && a.c2 == b.c2 && a.t == b.t;
+}
+
+TEST(CoreTransform, WorldValuesFollowEveryChangeAlongTheChain) {
+    World w;
+    ObjectRef root = w.create("root");
+    ObjectRef mid = w.create("mid", root);
+    ObjectRef leaf = w.create("leaf", mid);
+    ObjectRef other = w.create("other");
+    root.setPosition({3, 1, 0});
+    mid.setLocalPosition({1, 2, 0});
+    leaf.setLocalPosition({0.5f, 0, 0});
+    other.setPosition({-4, 0, 0});
+    other.setEulerAngles({0, 0, 30});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"root moved", [&] { root.setPosition({7, -2, 0}); }},
+        {"root turned", [&] { root.setEulerAngles({0, 0, 90}); }},
+        {"mid scaled", [&] { mid.setLocalScale({-2, 1, 1}); }},
+        {"leaf moved", [&] { leaf.setLocalPosition({1, 1, 1}); }},
+        // The physics writes local values straight into the object's data.
+        {"mid written directly", [&] { w.data(mid.id()).localPosition = {0, 5, 0}; }},
+        {"root turned directly", [&] { w.data(root.id()).localRotation = Quat::fromEuler({0, 0, 45}); }},
+        {"same values again", [&] { mid.setLocalScale({-2, 1, 1}); }},
+        {"zero turned negative", [&] { leaf.setLocalPosition({1, -0.f, 1}); }},
+        {"leaf moved to another parent", [&] { leaf.setParent(other, false); }},
+        {"leaf back under mid", [&] { leaf.setParent(mid, false); }},
+        {"mid made a root", [&] { mid.setParent({}, false); }},
+        {"mid scaled to nothing", [&] { mid.setLocalScale({0, 0, 0}); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        for (ObjectRef o : {root, mid, leaf, other}) {
+            SCOPED_TRACE(std::string(s.what) + ", " + o.name());
+            EXPECT_TRUE(sameMatrix(w.worldMatrix(o.id()), chainMatrix(o)));
+            EXPECT_EQ(o.position(), chainMatrix(o).t);
+        }
+    }
+    // An object in a reused slot, with the same local values under another parent, gets its own
+    // matrix rather than the one of the object that was there.
+    Vec3 oldLeaf = leaf.position();
+    leaf.remove();
+    w.frame(1.f / 60);
+    ObjectRef again = w.create("again", other);
+    ASSERT_EQ(again.id().index, leaf.id().index);
+    again.setLocalPosition({1, -0.f, 1});
+    EXPECT_TRUE(sameMatrix(w.worldMatrix(again.id()), chainMatrix(again)));
+    EXPECT_NE(again.position(), oldLeaf);
+}
+
+TEST(CoreComponents, LookupByClassFindsTheFirstOfThatClassOrABaseOfIt) {
+    World w;
+    ObjectRef a = w.create("a");
+    ObjectRef b = w.create("b", a);
+    auto& probe = a.addComponent<CoreProbe>();
+    auto& box = a.addComponent<BoxCollider>();
+    auto& sphere = b.addComponent<SphereCollider>();
+    // Asked twice: the second answer comes from what the first one learnt about each class.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.getComponent<CoreProbe>(), &probe);
+        EXPECT_EQ(a.getComponent<Collider>(), &box);
+        EXPECT_EQ(a.getComponent<Component>(), &probe);
+        EXPECT_EQ(a.getComponent<SphereCollider>(), nullptr);
+        EXPECT_EQ(b.getComponent<Collider>(), &sphere);
+        EXPECT_EQ(b.getComponent<BoxCollider>(), nullptr);
+        EXPECT_EQ(a.getComponentInChildren<SphereCollider>(), &sphere);
+        EXPECT_EQ(a.getComponentsInChildren<Collider>(), (std::vector<Collider*>{&box, &sphere}));
+    }
 }
