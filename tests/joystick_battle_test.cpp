@@ -1,10 +1,13 @@
 // The joysticks of the real battle scene reach the hero as thumbs, a mouse and scripts do.
 #include <gtest/gtest.h>
 
+#include "battle/allies/system_game.h"
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
 #include "engine/input/joystick.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless/headless_app.h"
+#include "engine/render/render_components.h"
 
 using namespace engine;
 
@@ -78,4 +81,114 @@ TEST(JoystickBattle, TwoThumbsWalkAndAimAtOnce) {
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0);
     EXPECT_FLOAT_EQ(in.axis("Horizontal2"), 0);
     EXPECT_FALSE(b.app.world().find("JoystickRight").getComponent<Joystick>()->isHeld());
+}
+
+namespace {
+
+// The hero touches an enemy: he dies, and a second later the death screen shows.
+void killHero(Battle& b) {
+    ObjectRef foe = b.app.world().create("foe");
+    foe.setTag("Enemy");
+    auto& box = foe.addComponent<BoxCollider>();
+    b.controllers().onTrigger(box);
+    b.run(70);
+}
+
+Joystick& joystick(Battle& b, const char* name) { return *b.app.world().find(name).getComponent<Joystick>(); }
+
+}  // namespace
+
+TEST(JoystickBattle, AFingerThatLandsOnAHudButtonIsLeftToTheButton) {
+    for (const char* name : {"b_hunter", "b_camera"}) {
+        Battle b;
+        World& w = b.app.world();
+        Vec2 s = w.screenSize();
+        // Let the right joystick reach over the whole screen, HUD included (and the left one
+        // nowhere).
+        UiRect* area = w.find("JoystickRight").getComponent<UiRect>();
+        area->size = s;
+        area->anchoredPosition = {-s.x, 0};
+        w.find("JoystickLeft").getComponent<UiRect>()->size = {0, 0};
+        b.run(1);
+        ObjectRef button = w.find(name);
+        Vec3 sp = w.mainCamera().getComponent<Camera>()->worldToScreenPoint(button.position());
+        Vec2 p{sp.x, sp.y};
+        ASSERT_TRUE(area->contains(p)) << name;
+
+        // A finger held on the button for a few frames, then lifted: the button is pressed, and
+        // the joystick never holds it, so the hero neither jumps nor aims.
+        int32_t gold = w.find("_GameSystem").getComponent<SystemGame>()->battleGold();
+        Input& in = w.input();
+        in.touchDown(7, p);
+        b.run(8);
+        EXPECT_FALSE(joystick(b, "JoystickRight").isHeld()) << name;
+        EXPECT_FALSE(joystick(b, "JoystickLeft").isHeld()) << name;
+        in.touchMove(7, p + Vec2{3, -2});
+        b.run(4);
+        in.touchUp(7, p);
+        b.run(3);
+        EXPECT_FALSE(b.controllers().inAir()) << name;
+        EXPECT_EQ(b.shots(), 0u) << name;
+        if (std::string(name) == "b_hunter") {
+            EXPECT_EQ(w.find("_GameSystem").getComponent<SystemGame>()->battleGold(), gold - 100) << "the hire was paid";
+        } else {
+            EXPECT_EQ(w.find("t_cam").getComponent<Text>()->text, "X1") << "the zoom stepped";
+        }
+
+        // Beside the buttons the same hold is a tap on the joystick: a jump.
+        Vec2 q{0.75f * s.x, 0.5f * s.y};
+        in.touchDown(8, q);
+        b.run(8);
+        EXPECT_TRUE(joystick(b, "JoystickRight").isHeld());
+        in.touchUp(8, q);
+        b.run(2);
+        EXPECT_TRUE(b.controllers().inAir()) << name;
+    }
+}
+
+TEST(JoystickBattle, TheDeathScreenPutsTheJoysticksAwayAndARevivePutsThemBack) {
+    Battle b;
+    World& w = b.app.world();
+    Vec2 s = w.screenSize();
+    Input& in = w.input();
+    Joystick& right = joystick(b, "JoystickRight");
+    Joystick& left = joystick(b, "JoystickLeft");
+    Vec3 restBase = right.base.position();
+    in.setAxis("Horizontal", -1);  // a key held down all through
+    killHero(b);
+    ASSERT_EQ(w.find("death_bg").localPosition().x, 0.f) << "the death screen shows";
+
+    // Out of sight: no base or knob on the screen; out of use: no finger, no key.
+    for (Joystick* j : {&left, &right}) {
+        EXPECT_TRUE(j->hidden);
+        EXPECT_LT(j->base.position().y, 0.f);
+        EXPECT_LT(j->knob.position().y, 0.f);
+    }
+    EXPECT_EQ(in.axis("Horizontal"), 0.f);
+    in.setAxis("Horizontal", 0);
+    Vec2 q{0.75f * s.x, 0.15f * s.y};  // the right half, clear of the death screen's buttons
+    in.touchDown(9, q);
+    b.run(2);
+    EXPECT_FALSE(right.isHeld());
+    in.touchUp(9, q);
+    b.run(1);
+
+    // A revive earned: the spare hero comes in and the joysticks are back and work.
+    w.find("Revive").setPosition({1, 1, 1});
+    b.run(3);
+    ASSERT_NE(w.find("death_bg").localPosition().x, 0.f);
+    EXPECT_FALSE(right.hidden);
+    EXPECT_EQ(right.base.position(), restBase);
+    EXPECT_EQ(right.knob.position(), restBase);
+    ObjectRef spare = w.find("Hero");
+    ASSERT_TRUE(spare);
+    in.touchDown(10, q);
+    b.run(1);
+    EXPECT_TRUE(right.isHeld());
+    uint32_t before = b.shots();
+    in.touchMove(10, q + Vec2{0.6f * b.fullDrag(), -0.2f * b.fullDrag()});
+    b.run(90);
+    EXPECT_GT(b.shots(), before) << "the spare hero aims with the joystick";
+    in.touchUp(10, q);
+    b.run(1);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ Vec2 clampLength(Vec2 v, float maxLen) {
     if (len > maxLen && len > 0.f) return v * (maxLen / len);
     return v;
 }
+
+// How far a hidden joystick's base and knob are moved out of view (pixels below the screen).
+constexpr float kOutOfView = 100000.f;
 }  // namespace
 
 void Joystick::onCreate() { world().setInputHook("joysticks", &Joystick::updateAll); }
@@ -81,6 +85,28 @@ void Joystick::placeKnob(Vec2 point) {
     }
 }
 
+bool Joystick::yields(Vec2 screenPoint) const {
+    if (yieldTo.empty()) return false;
+    ObjectRef camObj = world().mainCamera();
+    Camera* cam = camObj ? camObj.getComponent<Camera>() : nullptr;
+    if (!cam) return false;
+    Vec3 origin, dir;
+    cam->screenPointToRay(screenPoint, origin, dir);
+    auto hit = physics::raycast(world(), origin, dir, yieldRayLength);
+    return hit && hit->collider && hit->collider->object().tag() == yieldTo;
+}
+
+void Joystick::updateHidden() {
+    if (hidden && !wasHidden_) {
+        release();
+        if (base) base.setLocalPosition(baseRest_ + Vec3{0, -kOutOfView, 0});
+        placeKnob(basePoint());
+    } else if (!hidden && wasHidden_) {
+        release();
+    }
+    wasHidden_ = hidden;
+}
+
 void Joystick::report(Input& in) {
     value_ = {};
     if (mode_ == Mode::Driven) {
@@ -126,6 +152,11 @@ void Joystick::updateAll(World& world) {
             }
         }
         j->captureRest();
+        j->updateHidden();
+        if (j->hidden) {
+            j->report(in);
+            continue;
+        }
         if (j->releaseNext_) j->release();
 
         // The finger that holds the joystick drags the knob until it goes up.
@@ -146,6 +177,8 @@ void Joystick::updateAll(World& world) {
             for (const Touch& t : in.touches()) {
                 if (!t.began || std::find(owned.begin(), owned.end(), t.id) != owned.end()) continue;
                 if (!rect->contains(t.startPosition)) continue;
+                // A finger on a button is the button's.
+                if (j->yields(t.startPosition)) continue;
                 j->hold(Mode::Finger, t.startPosition);
                 j->finger_ = t.id;
                 owned.push_back(t.id);

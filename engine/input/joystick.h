@@ -16,6 +16,14 @@
 // base + value x fullDrag while it is non-zero; Input::tapJoystick holds it for one frame with
 // the knob on the base. A finger on the rectangle wins over both.
 //
+// Sharing the screen with buttons: with yieldTo set to a tag, a finger that lands on a collider
+// of that tag (the nearest hit of a ray from the main camera, as buttons are tapped) is left to
+// it, so a tap on a button never also holds, aims or taps the joystick.
+//
+// hidden: the joystick is out of sight and out of use while it stays findable (a screen drawn
+// over the game, such as the death screen): it lets go, takes no finger, tap or outside value,
+// reports 0, and its base and knob are moved out of view; it comes back at its rest place.
+//
 // The joysticks run in every frame right after the input is latched, before any frame step,
 // so the game reads this frame's values.
 #pragma once
@@ -42,6 +50,9 @@ public:
     float travel = 1.2f;   // how far the knob may leave the base, in full drags
     float deadZone = 0.f;  // pixels of drag that still report 0
     bool floating = true;  // the base jumps to where the finger lands
+    std::string yieldTo;   // a finger that lands on a collider with this tag is not taken
+    float yieldRayLength = 100.f;  // how far the ray for yieldTo reaches (scene units)
+    bool hidden = false;
 
     bool isHeld() const { return mode_ != Mode::Released; }
     // This frame's value (what the axes report).
@@ -61,7 +72,9 @@ public:
         d.field("horizontalAxis", &Joystick::horizontalAxis).field("verticalAxis", &Joystick::verticalAxis)
             .field("base", &Joystick::base).field("knob", &Joystick::knob).field("held", &Joystick::held)
             .field("fullDrag", &Joystick::fullDrag).field("travel", &Joystick::travel)
-            .field("deadZone", &Joystick::deadZone).field("floating", &Joystick::floating);
+            .field("deadZone", &Joystick::deadZone).field("floating", &Joystick::floating)
+            .field("yieldTo", &Joystick::yieldTo).field("yieldRayLength", &Joystick::yieldRayLength)
+            .field("hidden", &Joystick::hidden);
     }
 
 private:
@@ -73,11 +86,14 @@ private:
     void placeKnob(Vec2 point);
     Vec2 basePoint() const;
     void report(Input& in);
+    bool yields(Vec2 screenPoint) const;
+    void updateHidden();
 
     Mode mode_ = Mode::Released;
     int64_t finger_ = -1;
     bool releaseNext_ = false;  // a tap, or a finger that went up in the frame it came down
     bool restKnown_ = false;
+    bool wasHidden_ = false;
     Vec3 baseRest_;             // the base's local position when released
     Vec2 knobOffset_;           // knob - base while held
     Vec2 value_;
