@@ -2,6 +2,9 @@
 // every window shape, and a scripted battle shoots, spawns and counts levels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "battle/hero/button_tap.h"
 #include "battle/hero/camera_movement.h"
 #include "battle/hero/controllers.h"
@@ -132,4 +135,31 @@ TEST(BattleScene, EnemiesKillTheHeroAndTheFrozenDeathScreenStillTakesTaps) {
     b.app.step(1.f / 60);
     b.app.step(1.f / 60);
     EXPECT_EQ(b.w().sceneName(), "MainMenu");
+}
+
+TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {
+    Battle b;
+    ObjectRef hero = b.w().find("Hero");
+    ObjectRef body = hero.findChild("character").findChild("body");
+    ObjectRef head = hero.findChild("head").findChild("headArt");
+    ObjectRef arm = hero.findChild("hand").findChild("armArt");
+    ObjectRef bow = b.w().find("bow");
+    ASSERT_TRUE(body && head && arm && bow);
+    auto gaps = [&] {
+        return std::vector<float>{distance(head.position(), body.position()), distance(arm.position(), body.position()),
+                                  distance(bow.position(), body.position())};
+    };
+    ObjectRef foe = b.w().create("foe");
+    foe.setTag("Enemy");
+    hero.getComponent<Controllers>()->onTrigger(foe.addComponent<BoxCollider>());
+    b.app.step(1.f / 60);
+    std::vector<float> standing = gaps();
+    float bodyTurn0 = body.eulerAngles().z, headTurn0 = head.eulerAngles().z;
+    for (int i = 0; i < 40; ++i) b.app.step(1.f / 60);  // most of the fall, before the hero goes
+    ASSERT_TRUE(hero);
+    float bodyTurn = std::remainder(body.eulerAngles().z - bodyTurn0, 360.f);
+    ASSERT_GT(std::fabs(bodyTurn), 30.f) << "the body falls";
+    std::vector<float> fallen = gaps();
+    for (size_t i = 0; i < standing.size(); ++i) EXPECT_NEAR(fallen[i], standing[i], 1e-3f) << i;
+    EXPECT_NEAR(std::remainder(head.eulerAngles().z - headTurn0, 360.f), bodyTurn, 0.1f) << "the head turns with the body";
 }
