@@ -115,6 +115,9 @@ TEST(Bot, FirstStartPlaysTutorialMenuAndBattlesTheSameWayTwice) {
         // The revive video, and the start-coins video on each menu visit, paid their rewards.
         EXPECT_GE(s.videos, 3);
         EXPECT_EQ(r.app.store().get("FirstStarts"), 1);
+        // The shop's presses land: a better bow or better arrows bought and chosen.
+        EXPECT_GE(s.purchases, 1);
+        EXPECT_GT(r.app.store().get("bow") + r.app.store().get("arrow"), 2);
         if (run == 0) {
             first = s;
             firstScenes = r.scenes;
@@ -127,6 +130,7 @@ TEST(Bot, FirstStartPlaysTutorialMenuAndBattlesTheSameWayTwice) {
         EXPECT_EQ(s.kills, first.kills);
         EXPECT_EQ(s.deaths, first.deaths);
         EXPECT_EQ(s.tutorialSeconds, first.tutorialSeconds);
+        EXPECT_EQ(s.purchases, first.purchases);
     }
 }
 

@@ -52,7 +52,7 @@ void reportLive(engine::World& w) {
     for (auto& [k, n] : kinds) top.push_back({n, k});
     std::sort(top.rbegin(), top.rend());
     std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu:", w.scaledTime(), now, peak, w.objectCount());
-    for (size_t i = 0; i < top.size() && i < 8; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
+    for (size_t i = 0; i < top.size() && i < 12; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--bot", bot, "let the bot play (through the game's input) and print its summary at the end");
     cli.add_option("--levels", levels, "with --bot: stop once this level has been reached");
     cli.add_option("--report-every", reportEvery, "print resident memory and live objects by kind every this many seconds of game time");
+    double battleSeconds = -1;
+    cli.add_option("--battle-seconds", battleSeconds, "with --bot: stop once the battles have run this much game time");
     engine::BotOptions botOptions;
     cli.add_option("--bot-helpers", botOptions.maxHelpers, "with --bot: helpers the bot hires in a battle, at most")
         ->check(CLI::Range(0, 100000));
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
         }
         app.setScript(std::move(events));
     }
-    if (frames < 0 && seconds < 0 && levels < 0) frames = 600;
+    if (frames < 0 && seconds < 0 && levels < 0 && battleSeconds < 0) frames = 600;
     std::unique_ptr<engine::Bot> player;
     if (bot) player = std::make_unique<engine::Bot>(app.world(), botOptions);
     double nextReport = reportEvery;
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
             player->beforeFrame();
             if (player->finished()) break;
             if (levels >= 0 && player->summary().level >= levels) break;
+            if (battleSeconds >= 0 && player->summary().battleSeconds >= battleSeconds) break;
         }
         app.step(float(dt));
         if (reportEvery > 0 && app.world().scaledTime() >= nextReport) {

@@ -154,16 +154,30 @@ void Bot::sceneLoaded() {
             summary_.tutorialSeconds = w_.realTime() - tutorialStart_;
         }
         startVideoTried_ = false;
+        shopPhase_ = options_.shop ? 0 : 2;
+        boughtHere_ = false;
+        c_.menuRoot = w_.find("MainMenu");
         c_.menuPlay1 = w_.find("b_play1");
         c_.menuPlay = w_.find("b_play");
         c_.menuVideo = w_.find("b_watchvideo");
-        c_.menuBack = w_.find("b_back");
         c_.menuGold = w_.find("t_gold");
+        c_.menuShop = w_.find("b_shop");
+        c_.menuBows = w_.find("b_bow");
+        c_.menuArrows = w_.find("b_arrow");
+        c_.panelBows = w_.find("panel_bows");
+        c_.panelArrows = w_.find("panel_arrows");
+        c_.panelShop = w_.find("panel_shop");
+        c_.panelPlay = w_.find("panel_play");
     }
 }
 
 void Bot::beforeFrame() {
-    if (w_.sceneLoads() != loads_) sceneLoaded();
+    if (w_.sceneLoads() != loads_) {
+        sceneLoaded();
+        lastScaled_ = w_.scaledTime();
+    }
+    if (scene_ == "Battle") summary_.battleSeconds += w_.scaledTime() - lastScaled_;
+    lastScaled_ = w_.scaledTime();
     // A video on screen takes the input: the bot watches it as a player does.
     if (videoExpected_ && watchVideo()) return;
     if (scene_ == "Battle") {
@@ -442,13 +456,18 @@ void Bot::playTutorial() {
         break;
     case 2:
     case 3:
-        // The arrow rain, then the hunter: one press a second until the hint changes.
+        // The arrow rain, then the hunter; pressed again only if the hint stays on well after
+        // the step should have ended (three seconds after the rain, five after the hire).
         releaseSticks();
         if (now >= tutorialNextTap_) {
-            tutorialNextTap_ = now + 1.0;
-            if (hint == 2 && c_.ability && c_.ability.name() == "b_ability" && pressAt(c_.ability, "Button"))
+            if (hint == 2 && c_.ability && c_.ability.name() == "b_ability" && pressAt(c_.ability, "Button")) {
                 ++summary_.abilities;
-            if (hint == 3 && pressAt(c_.helpers[0], "Button")) ++summary_.hires;
+                tutorialNextTap_ = now + 4.0;
+            }
+            if (hint == 3 && pressAt(c_.helpers[0], "Button")) {
+                ++summary_.hires;
+                tutorialNextTap_ = now + 6.0;
+            }
         }
         break;
     default:
@@ -456,14 +475,56 @@ void Bot::playTutorial() {
     }
 }
 
-// The menu: the play panel, the start-coins video once a visit, then into the battle.
+// A shop panel: the best item above every one already owned that the gold pays for, one a
+// visit, then back. Owned items show no price.
+bool Bot::shopPanel(ObjectRef panel) {
+    if (!boughtHere_) {
+        int32_t gold = readNumber(c_.menuGold), owned = 0, bestLevel = 0;
+        ObjectRef best;
+        int n = panel.childCount();
+        for (int i = 0; i < n; ++i) {
+            ObjectRef item = panel.child(i);
+            if (item.tag() != "button_item") continue;
+            int32_t level = std::atoi(item.name().c_str());
+            ObjectRef cost = item.findChild("cost");
+            if (!cost) {
+                owned = std::max(owned, level);
+                continue;
+            }
+            int32_t price = readNumber(cost);
+            if (price >= 0 && price <= gold && level > bestLevel) bestLevel = level, best = item;
+        }
+        boughtHere_ = true;
+        if (best && bestLevel > owned && pressAt(best, "button_item")) {
+            ++summary_.purchases;
+            return true;
+        }
+    }
+    boughtHere_ = false;
+    ++shopPhase_;
+    return pressAt(panel.findChild("b_back"), "button");
+}
+
+// The menu: the shop for better bows and arrows, the play panel, the start-coins video once a
+// visit, then into the battle. Which panel shows follows from where the menu has slid to.
 void Bot::playMenu() {
     if (int32_t g = readNumber(c_.menuGold); g >= 0) summary_.menuGold = g;
     double now = w_.realTime();
-    if (now < nextMenuAction_) return;
-    Vec2 at;
+    if (now < nextMenuAction_ || !c_.menuRoot) return;
+    float x = c_.menuRoot.position().x;
+    auto at = [x](float panel) { return std::fabs(x - panel) < 1.f; };
     bool pressed = false;
-    if (c_.menuPlay && project(c_.menuPlay.position(), at)) {
+    if (at(0)) {
+        pressed = shopPhase_ < 2 ? pressAt(c_.menuShop, "button") : pressAt(c_.menuPlay1, "button");
+    } else if (at(-300)) {
+        if (shopPhase_ == 0) pressed = pressAt(c_.menuBows, "button");
+        else if (shopPhase_ == 1) pressed = pressAt(c_.menuArrows, "button");
+        else pressed = c_.panelShop && pressAt(c_.panelShop.findChild("b_back"), "button");
+    } else if (at(-100) && c_.panelBows) {
+        pressed = shopPhase_ == 0 ? shopPanel(c_.panelBows) : pressAt(c_.panelBows.findChild("b_back"), "button");
+    } else if (at(-200) && c_.panelArrows) {
+        pressed = shopPhase_ == 1 ? shopPanel(c_.panelArrows) : pressAt(c_.panelArrows.findChild("b_back"), "button");
+    } else if (at(-400)) {
         if (options_.watchStartVideo && !startVideoTried_ && pressAt(c_.menuVideo, "button")) {
             startVideoTried_ = true;
             videoExpected_ = true;
@@ -472,8 +533,6 @@ void Bot::playMenu() {
         } else {
             pressed = pressAt(c_.menuPlay, "button");
         }
-    } else {
-        pressed = pressAt(c_.menuPlay1, "button") || pressAt(c_.menuBack, "button");
     }
     if (pressed) nextMenuAction_ = now + kSettle;
 }
@@ -487,10 +546,10 @@ std::string Bot::summaryText() const {
     else
         std::snprintf(tutorial, sizeof tutorial, "%s", tutorialStart_ >= 0 ? "not finished" : "not played");
     std::snprintf(buf, sizeof buf,
-                  "bot: level %d, kills %d, gold %d, deaths %d, revives %d, videos %d, back to menu %d, battles %d, "
-                  "menu visits %d, menu gold %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
-                  s.level, s.kills, s.gold, s.deaths, s.revives, s.videos, s.leftToMenu, s.battles, s.menuVisits,
-                  s.menuGold, tutorial, s.jumps, s.hires, s.abilities, s.gaveUp ? " (stuck: no revive and no way out)" : "");
+                  "bot: level %d, kills %d, gold %d, deaths %d, revives %d, videos %d, back to menu %d, battles %d "
+                  "(%.0f s), menu visits %d, menu gold %d, purchases %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
+                  s.level, s.kills, s.gold, s.deaths, s.revives, s.videos, s.leftToMenu, s.battles, s.battleSeconds,
+                  s.menuVisits, s.menuGold, s.purchases, tutorial, s.jumps, s.hires, s.abilities, s.gaveUp ? " (stuck: no revive and no way out)" : "");
     return buf;
 }
 

@@ -33,6 +33,8 @@ struct BotOptions {
     float lapseEvery = 0;
     // Whether the bot watches the menu's start-coins video before a battle.
     bool watchStartVideo = true;
+    // Whether the bot buys better bows and arrows in the menu's shop when the gold allows.
+    bool shop = true;
 };
 
 struct BotSummary {
@@ -50,6 +52,8 @@ struct BotSummary {
     int32_t jumps = 0;
     int32_t hires = 0;
     int32_t abilities = 0;
+    int32_t purchases = 0;    // bows and arrows bought in the menu's shop
+    double battleSeconds = 0;    // game time spent in battles
     bool tutorialDone = false;
     double tutorialSeconds = 0;  // real time from the tutorial's start to the menu
     bool gaveUp = false;      // stuck: dead with neither a revive nor a way back to the menu
@@ -81,13 +85,15 @@ private:
         std::array<ObjectRef, 3> helpers;
         std::array<int32_t, 3> prices{};
         std::array<ObjectRef, 5> hints;
-        ObjectRef menuPlay1, menuPlay, menuVideo, menuBack, menuGold;
+        ObjectRef menuRoot, menuPlay1, menuPlay, menuVideo, menuGold, menuShop, menuBows, menuArrows;
+        ObjectRef panelBows, panelArrows, panelShop, panelPlay;
     };
 
     void sceneLoaded();
     void playBattle(bool tutorial);
     void playTutorial();
     void playMenu();
+    bool shopPanel(ObjectRef panel);
     bool watchVideo();
     void onDeathScreen();
     void heroBack();
@@ -107,6 +113,7 @@ private:
     uint64_t loads_ = ~uint64_t(0);
     std::string scene_;
     double sceneStart_ = 0;       // real time of the scene's start
+    double lastScaled_ = 0;       // game time at the previous frame
     double tutorialStart_ = -1;
     bool faced_ = false;
     int heroFrames_ = 0;          // frames the hero has been there before facing
@@ -117,6 +124,8 @@ private:
     double videoAskedAt_ = 0;
     double nextMenuAction_ = 0;   // real time
     bool startVideoTried_ = false;
+    int shopPhase_ = 0;           // 0 bows to see, 1 arrows to see, 2 done
+    bool boughtHere_ = false;
     int32_t battleHires_ = 0;
     float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
     bool lapsing_ = false;
