@@ -445,6 +445,55 @@ TEST_F(Physics, GridFindsExactlyThePairsThatOverlap) {
     EXPECT_TRUE(gHeard.empty());  // nothing moved: nothing begins again
 }
 
+TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {
+    // A hundred touching pairs: those that part and meet again, and those whose box is replaced
+    // by a new one (in the same component slot, between two steps), begin again; no other does.
+    std::vector<ObjectRef> boxes, spheres;
+    for (int i = 0; i < 100; ++i) {
+        boxes.push_back(object("b" + std::to_string(i), {float(i) * 3, 0, 0}));
+        box(boxes.back());
+        spheres.push_back(object("s" + std::to_string(i), {float(i) * 3 + 0.5f, 0, 0}));
+        sphere(spheres.back(), 0.4f);
+        spheres.back().addComponent<TriggerLog>();
+    }
+    auto names = [](int from, int every) {
+        std::vector<std::string> out;
+        for (int i = from; i < 100; i += every) out.push_back("s" + std::to_string(i) + "<-b" + std::to_string(i));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    frames();
+    EXPECT_EQ(heard(), names(0, 1));
+    gHeard.clear();
+    frames(2);
+    EXPECT_TRUE(gHeard.empty());
+
+    for (int i = 0; i < 100; i += 2) spheres[i].setPosition({float(i) * 3, 50, 0});
+    frames();
+    EXPECT_TRUE(gHeard.empty());
+    for (int i = 0; i < 100; i += 2) spheres[i].setPosition({float(i) * 3 + 0.5f, 0, 0});
+    frames();
+    EXPECT_EQ(heard(), names(0, 2));
+    gHeard.clear();
+
+    std::vector<ComponentId> old;
+    for (int i = 1; i < 100; i += 3) {
+        auto* c = boxes[i].getComponent<BoxCollider>();
+        old.push_back(c->id());
+        world.removeComponent(*c);
+    }
+    frames();  // still there in this frame's step, gone at its end
+    EXPECT_TRUE(gHeard.empty());
+    size_t reused = 0;
+    for (int i = 1; i < 100; i += 3) {
+        ComponentId now = box(boxes[i]).id();
+        for (ComponentId o : old) reused += o.index == now.index && o.gen != now.gen;
+    }
+    EXPECT_GT(reused, 0u);  // some new boxes took the slots of removed ones
+    frames();
+    EXPECT_EQ(heard(), names(1, 3));
+}
+
 // ------------------------------------------------------------------ queries
 
 TEST_F(Physics, RaycastFindsTheNearestHitWithinTheDistance) {

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,15 +28,6 @@ inline int32_t cellOf(float v, float inv) {
     if (f > 1e9f) return 1000000000;
     int32_t i = int32_t(f);  // rounds towards zero; step down for negative fractions
     return i - (f < float(i));
-}
-
-inline uint64_t mix64(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
 }
 
 inline float absf(float v) { return v < 0 ? -v : v; }
@@ -65,44 +57,46 @@ Affine matrixOf(World& world, ObjectId id, const World::ObjectData& d) {
     return Affine::trs(d.localPosition, d.localRotation, d.localScale);
 }
 
-// Builds the world shape of a box or sphere collider from its object's matrix.
-void shapeFrom(const Affine& m, const Collider& c, bool isBox, PhysicsWorld::Shape& s) {
-    s.center = m.apply(c.center);
+// The world shape of a box or sphere collider from its object's matrix: its centre, the half
+// extents of its bounding box and, for a box, its half extents along its own axes (a sphere's
+// radius on every axis). The axes are written only for a box that is not aligned with the world
+// axes; the result tells whether it is.
+bool shapeCore(const Affine& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half, Vec3* axis) {
+    center = m.apply(c.center);
     if (isBox) {
         const Vec3 size = static_cast<const BoxCollider&>(c).size;
-        s.kind = PhysicsWorld::Shape::Box;
         Vec3 v[3] = {m.c0 * (size.x * 0.5f), m.c1 * (size.y * 0.5f), m.c2 * (size.z * 0.5f)};
-        s.aligned = m.c0.y == 0 && m.c0.z == 0 && m.c1.x == 0 && m.c1.z == 0 && m.c2.x == 0 && m.c2.y == 0;
-        const Vec3 basis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        Vec3 ext;
-        if (s.aligned) {
-            s.half = {absf(v[0].x), absf(v[1].y), absf(v[2].z)};
-            for (int i = 0; i < 3; ++i) s.axis[i] = basis[i];
-            ext = s.half;
-        } else {
-            float h[3];
-            for (int i = 0; i < 3; ++i) {
-                h[i] = v[i].length();
-                s.axis[i] = h[i] > 1e-20f ? v[i] / h[i] : basis[i];
-            }
-            s.half = {h[0], h[1], h[2]};
-            ext = absv(v[0]) + absv(v[1]) + absv(v[2]);
+        if (m.c0.y == 0 && m.c0.z == 0 && m.c1.x == 0 && m.c1.z == 0 && m.c2.x == 0 && m.c2.y == 0) {
+            half = {absf(v[0].x), absf(v[1].y), absf(v[2].z)};
+            ext = half;
+            return true;
         }
-        s.radius = 0;
-        s.lo = s.center - ext;
-        s.hi = s.center + ext;
-    } else {
-        s.kind = PhysicsWorld::Shape::Sphere;
-        s.aligned = true;
-        bool axisAligned = m.c0.y == 0 && m.c0.z == 0 && m.c1.x == 0 && m.c1.z == 0 && m.c2.x == 0 && m.c2.y == 0;
-        float scale = axisAligned ? std::max({absf(m.c0.x), absf(m.c1.y), absf(m.c2.z)})
-                                  : std::max({m.c0.length(), m.c1.length(), m.c2.length()});
-        s.radius = absf(static_cast<const SphereCollider&>(c).radius) * scale;
-        s.half = {s.radius, s.radius, s.radius};
-        Vec3 r{s.radius, s.radius, s.radius};
-        s.lo = s.center - r;
-        s.hi = s.center + r;
+        const Vec3 basis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        float h[3];
+        for (int i = 0; i < 3; ++i) {
+            h[i] = v[i].length();
+            axis[i] = h[i] > 1e-20f ? v[i] / h[i] : basis[i];
+        }
+        half = {h[0], h[1], h[2]};
+        ext = absv(v[0]) + absv(v[1]) + absv(v[2]);
+        return false;
     }
+    bool axisAligned = m.c0.y == 0 && m.c0.z == 0 && m.c1.x == 0 && m.c1.z == 0 && m.c2.x == 0 && m.c2.y == 0;
+    float scale = axisAligned ? std::max({absf(m.c0.x), absf(m.c1.y), absf(m.c2.z)})
+                              : std::max({m.c0.length(), m.c1.length(), m.c2.length()});
+    float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
+    half = ext = {r, r, r};
+    return true;
+}
+
+void shapeFrom(const Affine& m, const Collider& c, bool isBox, PhysicsWorld::Shape& s) {
+    Vec3 ext;
+    s.aligned = shapeCore(m, c, isBox, s.center, ext, s.half, s.axis);
+    s.kind = isBox ? PhysicsWorld::Shape::Box : PhysicsWorld::Shape::Sphere;
+    s.radius = isBox ? 0 : s.half.x;
+    if (s.aligned) s.axis[0] = {1, 0, 0}, s.axis[1] = {0, 1, 0}, s.axis[2] = {0, 0, 1};
+    s.lo = s.center - ext;
+    s.hi = s.center + ext;
 }
 
 bool boxesOverlap(const PhysicsWorld::Shape& a, const PhysicsWorld::Shape& b) {
@@ -201,6 +195,33 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
 
 bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
 
+// Fetches an object's data ahead of its use, by index. The world keeps its objects' data in one
+// array; where two objects of the given components say otherwise, nothing is fetched. A fetch is
+// only a hint: a wrong one costs time, never a result.
+class ObjectPrefetch {
+public:
+    ObjectPrefetch(World& world, const std::vector<Component*>& a, const std::vector<Component*>& b) {
+        const Component* first = !a.empty() ? a.front() : !b.empty() ? b.front() : nullptr;
+        const Component* last = !b.empty() ? b.back() : !a.empty() ? a.back() : nullptr;
+        if (!first || !world.alive(first->object().id()) || !world.alive(last->object().id())) return;
+        const ObjectId f = first->object().id(), l = last->object().id();
+        const uintptr_t fa = reinterpret_cast<uintptr_t>(&world.data(f));
+        const uintptr_t la = reinterpret_cast<uintptr_t>(&world.data(l));
+        const uintptr_t base = fa - uintptr_t(f.index) * sizeof(World::ObjectData);
+        if (la == base + uintptr_t(l.index) * sizeof(World::ObjectData)) base_ = base;
+    }
+    void prefetch(uint32_t index) const {
+        if (!base_) return;
+        const uintptr_t at = base_ + uintptr_t(index) * sizeof(World::ObjectData);
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(World::ObjectData) / 2));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(World::ObjectData) - 1));
+    }
+
+private:
+    uintptr_t base_ = 0;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------ the layer matrix
@@ -229,94 +250,13 @@ void resetLayerMatrix() {
 
 }  // namespace physics
 
-// ------------------------------------------------------------------ the contact table
-
-// Pairs of colliders touching in one step: open addressing, emptied by a new stamp. A slot is
-// 16 bytes: the two component slot indices, then the low 16 bits of both generations and the
-// stamp of the step that wrote it (within a step a slot's generation cannot wrap that far).
-struct PhysicsWorld::PairTable {
-    struct Slot {
-        uint64_t key;
-        uint64_t tagStamp;  // gens (32 bits) << 32 | stamp
-    };
-    std::vector<Slot> slots;
-    uint32_t stamp = 0;
-    size_t count = 0;
-
-    static uint64_t tagOf(uint64_t gens) { return (gens >> 16 & 0xFFFF0000u) | (gens & 0xFFFFu); }
-
-    void begin(size_t expected) {
-        ++stamp;
-        count = 0;
-        size_t n = 64;
-        while (n < expected * 4 + 16) n <<= 1;
-        // Grow to fit, and give back a table that has become far too big (it is scanned cold).
-        if (stamp == 0 || slots.size() < n || slots.size() > n * 8) {
-            slots.assign(n, Slot{0, 0});
-            if (stamp == 0) stamp = 1;
-        }
-    }
-    void prefetch(uint64_t key) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[mix64(key) & (slots.size() - 1)]);
-    }
-    bool contains(uint64_t key, uint64_t gens) const {
-        if (count == 0) return false;
-        const uint64_t want = tagOf(gens) << 32 | stamp;
-        size_t mask = slots.size() - 1;
-        for (size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots[i];
-            if (uint32_t(s.tagStamp) != stamp) return false;
-            if (s.key == key && s.tagStamp == want) return true;
-        }
-    }
-    // True when the pair was not yet in the table.
-    bool insert(uint64_t key, uint64_t gens) {
-        if ((count + 1) * 2 > slots.size()) grow();
-        const uint64_t want = tagOf(gens) << 32 | stamp;
-        size_t mask = slots.size() - 1;
-        for (size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots[i];
-            if (uint32_t(s.tagStamp) != stamp) {
-                s = {key, want};
-                ++count;
-                return true;
-            }
-            if (s.key == key && s.tagStamp == want) return false;
-        }
-    }
-    void grow() {
-        std::vector<Slot> old;
-        old.swap(slots);
-        slots.assign(std::max<size_t>(64, old.size() * 2), Slot{0, 0});
-        count = 0;
-        size_t mask = slots.size() - 1;
-        for (const Slot& s : old) {
-            if (uint32_t(s.tagStamp) != stamp) continue;
-            for (size_t i = mix64(s.key) & mask;; i = (i + 1) & mask)
-                if (uint32_t(slots[i].tagStamp) != stamp) {
-                    slots[i] = s;
-                    ++count;
-                    break;
-                }
-        }
-    }
-};
-
 // ------------------------------------------------------------------ the world
 
-PhysicsWorld::PhysicsWorld() : tables_{new PairTable, new PairTable} {}
+PhysicsWorld::PhysicsWorld() = default;
 
-PhysicsWorld::~PhysicsWorld() {
-    delete tables_[0];
-    delete tables_[1];
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::reset() {
-    tables_[0]->count = 0;
-    tables_[0]->stamp++;
-    tables_[1]->count = 0;
-    tables_[1]->stamp++;
-}
+void PhysicsWorld::reset() { previous_.clear(); }
 
 bool PhysicsWorld::worldShape(World& world, const Collider& c, Shape& out) {
     const ComponentType* t = &c.type();
@@ -360,37 +300,100 @@ void PhysicsWorld::integrate(World& world, float dt) {
 }
 
 void PhysicsWorld::gather(World& world) {
-    // The arrays only grow: filling them by index spares zeroing every shape each step.
+    // The arrays only grow: filling them by index spares zeroing them each step.
     const size_t most = world.componentsOf(*boxType()).size() + world.componentsOf(*sphereType()).size();
-    if (shapes_.size() < most) {
-        shapes_.resize(most);
+    if (compact_.size() < most) {
+        compact_.resize(most);
+        obbOf_.resize(most);
         proxies_.resize(most);
         compIds_.resize(most);
         objIndex_.resize(most);
-        trigger_.resize(most);
+        flags_.resize(most);
         layerOf_.resize(most);
-        rootObj_.resize(most);
     }
+    obbs_.clear();
+    // Per layer, while gathering: the bounds and the sums that size its grid cells.
+    struct LayerSums {
+        double sum = 0, w = 0, h = 0;
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        uint32_t count = 0;
+    };
+    LayerSums sums[kLayerCount];
+    const ObjectPrefetch objects(world, world.componentsOf(*boxType()), world.componentsOf(*sphereType()));
     uint32_t count = 0;
     for (const ComponentType* t : {boxType(), sphereType()}) {
-        bool isBox = t == boxType();
+        const bool isBox = t == boxType();
         const auto& list = world.componentsOf(*t);
-        for (size_t k = 0, kn = list.size(); k < kn; ++k) {
-            if (k + 8 < kn) __builtin_prefetch(list[k + 8]);  // components lie apart on the heap
-            auto* c = static_cast<Collider*>(list[k]);
+        Component* const* items = list.data();
+        const size_t kn = list.size();
+        // Components and object data lie apart in memory, and most of a step is spent
+        // waiting for them: the components are fetched well ahead, the object data of those
+        // nearer (their object index is in the fetched component) a little less far ahead.
+        constexpr size_t kFar = 24, kNear = 12;
+        for (size_t k = 0; k < kn; ++k) {
+            if (k + kFar < kn) {
+                const char* ahead = reinterpret_cast<const char*>(items[k + kFar]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            if (k + kNear < kn) objects.prefetch(items[k + kNear]->object().id().index);
+            const auto* c = static_cast<const Collider*>(items[k]);
             if (!c->enabled) continue;
-            ObjectId id = c->object().id();
+            const ObjectId id = c->object().id();
             const World::ObjectData& d = world.data(id);
             if (!objectTakesPart(d) || !validLayer(d.layer)) continue;
-            Shape& s = shapes_[count];
-            shapeFrom(matrixOf(world, id, d), *c, isBox, s);
-            if (!finite(s.lo) || !finite(s.hi)) continue;
-            proxies_[count] = {s.lo.x, s.lo.y, s.hi.x, s.hi.y, count};
+            // A layer that touches nothing takes no part in the step (ray casts and point
+            // queries still see its colliders).
+            if (gMask[d.layer] == 0) continue;
+            Compact& cs = compact_[count];
+            Vec3 half, axis[3];
+            bool aligned = true;
+            const bool root = d.parent == World::kNone;
+            const Quat& q = d.localRotation;
+            if (root && q.x == 0 && q.y == 0 && q.z == 0) {
+                // Most colliders: on an unrotated root, scaled and moved along the world axes
+                // (the same arithmetic as the general matrix, without its zero terms).
+                const Vec3 sc = d.localScale, p = d.localPosition, cc = c->center;
+                cs.center = {sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
+                if (isBox) {
+                    const Vec3 size = static_cast<const BoxCollider*>(c)->size;
+                    cs.ext = {absf(sc.x * (size.x * 0.5f)), absf(sc.y * (size.y * 0.5f)), absf(sc.z * (size.z * 0.5f))};
+                } else {
+                    const float scale = std::max(std::max(absf(sc.x), absf(sc.y)), absf(sc.z));
+                    const float r = absf(static_cast<const SphereCollider*>(c)->radius) * scale;
+                    cs.ext = {r, r, r};
+                }
+                half = cs.ext;
+            } else {
+                aligned = shapeCore(matrixOf(world, id, d), *c, isBox, cs.center, cs.ext, half, axis);
+            }
+            const Vec3 lo = cs.center - cs.ext, hi = cs.center + cs.ext;
+            if (!finite(lo) || !finite(hi)) continue;
+            uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0);
+            if (isBox) {
+                flags |= kIsBox;
+                if (aligned) {
+                    flags |= kAligned;
+                } else {
+                    obbOf_[count] = uint32_t(obbs_.size());
+                    obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
+                }
+            }
+            flags_[count] = flags;
+            proxies_[count] = {lo.x, lo.y, hi.x, hi.y, count};
             compIds_[count] = c->id();
             objIndex_[count] = id.index;
-            trigger_[count] = c->isTrigger;
             layerOf_[count] = uint8_t(d.layer);
-            rootObj_[count] = d.parent == World::kNone;
+            LayerSums& ls = sums[d.layer];
+            const float pw = hi.x - lo.x, ph = hi.y - lo.y;
+            ls.sum += std::max(pw, ph);
+            ls.w += pw;
+            ls.h += ph;
+            ls.x0 = std::min(ls.x0, lo.x);
+            ls.y0 = std::min(ls.y0, lo.y);
+            ls.x1 = std::max(ls.x1, hi.x);
+            ls.y1 = std::max(ls.y1, hi.y);
+            ++ls.count;
             ++count;
         }
     }
@@ -398,8 +401,7 @@ void PhysicsWorld::gather(World& world) {
     // The proxies of each layer, in order: order_[layerBegin_[L] .. layerBegin_[L+1]).
     const size_t n = count_;
     uint32_t counts[kLayerCount + 1] = {};
-    for (size_t i = 0; i < n; ++i) ++counts[layerOf_[i] + 1];
-    for (int l = 0; l < kLayerCount; ++l) counts[l + 1] += counts[l];
+    for (int l = 0; l < kLayerCount; ++l) counts[l + 1] = counts[l] + sums[l].count;
     layerBegin_.assign(counts, counts + kLayerCount + 1);
     order_.resize(n);
     for (uint32_t i = 0; i < n; ++i) order_[counts[layerOf_[i]]++] = i;
@@ -407,37 +409,28 @@ void PhysicsWorld::gather(World& world) {
     stats_.colliders = n;
     // Per layer: the bounds and the cell size (the mean size of its colliders).
     for (int l = 0; l < kLayerCount; ++l) {
-        uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
+        const LayerSums& ls = sums[l];
         Grid& g = grids_[l];
         g.used = false;
-        if (b == e) continue;
-        double sum = 0, w = 0, h = 0;
-        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-        for (uint32_t k = b; k < e; ++k) {
-            const Proxy& p = proxies_[order_[k]];
-            float pw = p.maxx - p.minx, ph = p.maxy - p.miny;
-            sum += std::max(pw, ph);
-            w += pw;
-            h += ph;
-            x0 = std::min(x0, p.minx);
-            y0 = std::min(y0, p.miny);
-            x1 = std::max(x1, p.maxx);
-            y1 = std::max(y1, p.maxy);
-        }
-        float count = float(e - b);
-        g.meanW = float(w / count);
-        g.meanH = float(h / count);
-        float cell = float(sum / count);
+        if (ls.count == 0) continue;
+        float count = float(ls.count);
+        g.meanW = float(ls.w / count);
+        g.meanH = float(ls.h / count);
+        g.minx = ls.x0;
+        g.miny = ls.y0;
+        g.maxx = ls.x1;
+        g.maxy = ls.y1;
+        float cell = float(ls.sum / count);
         // Few enough cells that the grid stays dense: about four per collider at most.
         double cellsWanted = 4.0 * count + 64;
-        double area = double(x1 - x0) * double(y1 - y0);
+        double area = double(ls.x1 - ls.x0) * double(ls.y1 - ls.y0);
         if (!(cell > 1e-4f)) cell = 1e-4f;
         if (area / (double(cell) * cell) > cellsWanted) cell = float(std::sqrt(area / cellsWanted)) * 1.01f;
         g.inv = 1.f / cell;
-        g.x0 = cellOf(x0, g.inv);
-        g.y0 = cellOf(y0, g.inv);
-        g.w = cellOf(x1, g.inv) - g.x0 + 1;
-        g.h = cellOf(y1, g.inv) - g.y0 + 1;
+        g.x0 = cellOf(ls.x0, g.inv);
+        g.y0 = cellOf(ls.y0, g.inv);
+        g.w = cellOf(ls.x1, g.inv) - g.x0 + 1;
+        g.h = cellOf(ls.y1, g.inv) - g.y0 + 1;
         if (int64_t(g.w) * g.h > int64_t(cellsWanted) * 2) {  // degenerate sizes: one cell
             g.inv = 0;
             g.x0 = g.y0 = 0;
@@ -547,12 +540,55 @@ uint32_t PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
     return found;
 }
 
+void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
+    const Compact& c = compact_[i];
+    const uint8_t f = flags_[i];
+    s.center = c.center;
+    s.lo = c.center - c.ext;
+    s.hi = c.center + c.ext;
+    if (!(f & kIsBox)) {
+        s.kind = Shape::Sphere;
+        s.aligned = true;
+        s.radius = c.ext.x;
+        s.half = c.ext;
+        return;
+    }
+    s.kind = Shape::Box;
+    s.radius = 0;
+    if (f & kAligned) {
+        s.aligned = true;
+        s.half = c.ext;
+        s.axis[0] = {1, 0, 0};
+        s.axis[1] = {0, 1, 0};
+        s.axis[2] = {0, 0, 1};
+    } else {
+        const Oriented& o = obbs_[obbOf_[i]];
+        s.aligned = false;
+        s.half = o.half;
+        for (int k = 0; k < 3; ++k) s.axis[k] = o.axis[k];
+    }
+}
+
+bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
+    const Compact& ca = compact_[a];
+    const Compact& cb = compact_[b];
+    // The bounding boxes already meet on x and y; z decides for two aligned boxes.
+    if (ca.center.z - ca.ext.z > cb.center.z + cb.ext.z || cb.center.z - cb.ext.z > ca.center.z + ca.ext.z)
+        return false;
+    const uint8_t fa = flags_[a], fb = flags_[b];
+    if ((fa & fb & kAligned) && (fa & fb & kIsBox)) return true;
+    Shape sa, sb;
+    shapeOf(a, sa);
+    shapeOf(b, sb);
+    return shapesOverlap(sa, sb);
+}
+
 void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
-    if (!trigger_[a] && !trigger_[b]) return;
+    if (!((flags_[a] | flags_[b]) & kTrigger)) return;
     if (objIndex_[a] == objIndex_[b]) return;
-    if (!shapesOverlap(shapes_[a], shapes_[b])) return;
+    if (!overlap(a, b)) return;
     // Two roots are two different objects, so they cannot share a body.
-    if (!rootObj_[a] || !rootObj_[b]) {
+    if (!(flags_[a] & flags_[b] & kRoot)) {
         uint32_t ba = bodyOf(world, a);
         if (ba != kNoObject && ba == bodyOf(world, b)) return;
     }
@@ -565,29 +601,65 @@ void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
 }
 
 void PhysicsWorld::recordContacts() {
-    // The pairs touching now against those of the previous step. The tables are large and hit
-    // at random: the slots of a pair a few places ahead are fetched while this one is checked.
-    PairTable& cur = *tables_[current_];
-    const PairTable& prev = *tables_[current_ ^ 1];
-    constexpr size_t kAhead = 8;
-    auto keyOf = [](const Event& e) { return uint64_t(e.a.index) << 32 | e.b.index; };
-    for (size_t i = 0, n = touching_.size(); i < n; ++i) {
-        if (i + kAhead < n) {
-            const uint64_t k = keyOf(touching_[i + kAhead]);
-            cur.prefetch(k);
-            prev.prefetch(k);
+    // The pairs touching now, sorted by their two component slots, against the previous step's
+    // sorted list: a pair began when the previous list lacks it (or held other components in
+    // those slots). The sort is stable, so a pair found twice keeps its first finding, and the
+    // pairs that began are reported in the order found.
+    const size_t n = touching_.size();
+    uint32_t widest = 0;
+    for (const Event& e : touching_) widest |= e.a.index | e.b.index;
+    const int bits = std::bit_width(widest);
+    // The radix sort runs on the slots packed as tightly as they fit, eight bits a pass; a pass
+    // in which every key has the same digit is skipped.
+    sortKeys_.resize(n);
+    sortTmp_.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        sortKeys_[i] = {uint64_t(touching_[i].a.index) << bits | touching_[i].b.index, i};
+    const int passes = (2 * bits + 7) / 8;
+    if (n < 64) {
+        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& x, const SortKey& y) {
+            return x.key != y.key ? x.key < y.key : x.found < y.found;
+        });
+    } else {
+        uint32_t hist[8][256] = {};
+        for (const SortKey& k : sortKeys_)
+            for (int p = 0; p < passes; ++p) ++hist[p][(k.key >> (8 * p)) & 0xFF];
+        SortKey* from = sortKeys_.data();
+        SortKey* to = sortTmp_.data();
+        for (int p = 0; p < passes; ++p) {
+            uint32_t* h = hist[p];
+            if (h[(from[0].key >> (8 * p)) & 0xFF] == n) continue;
+            uint32_t sum = 0;
+            for (int d = 0; d < 256; ++d) {
+                const uint32_t c = h[d];
+                h[d] = sum;
+                sum += c;
+            }
+            for (size_t i = 0; i < n; ++i) to[h[(from[i].key >> (8 * p)) & 0xFF]++] = from[i];
+            std::swap(from, to);
         }
-        const Event& e = touching_[i];
-        const uint64_t key = keyOf(e);
-        const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
-        if (!cur.insert(key, gens)) continue;
-        if (!prev.contains(key, gens)) events_.push_back(e);
+        if (from != sortKeys_.data()) sortKeys_.swap(sortTmp_);
     }
+    // Merge with the previous step's list (kept sorted by the same pairs, unpacked).
+    began_.assign(n, 0);
+    current_.clear();
+    size_t j = 0;
+    const size_t pn = previous_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Event& e = touching_[sortKeys_[i].found];
+        const uint64_t key = uint64_t(e.a.index) << 32 | e.b.index;
+        const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
+        if (!current_.empty() && current_.back().key == key) continue;  // found twice
+        current_.push_back({key, gens});
+        while (j < pn && previous_[j].key < key) ++j;
+        if (j == pn || previous_[j].key != key || previous_[j].gens != gens) began_[sortKeys_[i].found] = 1;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (began_[i]) events_.push_back(touching_[i]);
+    previous_.swap(current_);
 }
 
 void PhysicsWorld::findPairs(World& world) {
-    current_ ^= 1;
-    tables_[current_]->begin(tables_[current_ ^ 1]->count);
     events_.clear();
     touching_.clear();
 
@@ -601,6 +673,8 @@ void PhysicsWorld::findPairs(World& world) {
             const uint32_t a = order_[k];
             if (oversize_[a]) continue;
             const Proxy pa = proxies_[a];
+            // Most of a layer lies away from the other: nothing there to look up.
+            if (pa.maxx < g.minx || pa.minx > g.maxx || pa.maxy < g.miny || pa.miny > g.maxy) continue;
             Span s = spanOf(pa.minx, pa.miny, pa.maxx, pa.maxy, g.inv);
             s.x0 = std::max(s.x0, g.x0);
             s.y0 = std::max(s.y0, g.y0);
@@ -639,7 +713,7 @@ void PhysicsWorld::findPairs(World& world) {
         }
     }
     recordContacts();
-    stats_.overlaps = tables_[current_]->count;
+    stats_.overlaps = previous_.size();
     stats_.began = events_.size();
 }
 
@@ -662,7 +736,7 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
     const uint32_t obj = objIndex_[proxy];
     if (listens == 2) listens = hasTriggerHandler(world, obj) ? 1 : 0;
     if (listens) world.deliverTrigger(world.ref(obj), other);
-    if (rootObj_[proxy]) return;  // a root's body, if any, is on the same object
+    if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
     const uint32_t body = bodyOf(world, proxy);
     if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
 }

@@ -68,7 +68,18 @@ private:
         float minx, miny, maxx, maxy;
         uint32_t shape;
     };
-    struct PairTable;
+    // What the step keeps of a collider's world shape: its centre and the half extents of its
+    // bounding box (a sphere's radius on every axis). A box that is not aligned with the world
+    // axes keeps its own axes and half extents in obbs_.
+    struct Compact {
+        Vec3 center;
+        Vec3 ext;
+    };
+    struct Oriented {
+        Vec3 axis[3];
+        Vec3 half;
+    };
+    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8 };
     struct Event {
         ComponentId a, b;
         uint32_t proxyA, proxyB;
@@ -79,6 +90,8 @@ private:
     void buildGrid();
     void findPairs(World& world);
     void testPair(World& world, uint32_t a, uint32_t b);
+    bool overlap(uint32_t a, uint32_t b) const;
+    void shapeOf(uint32_t proxy, Shape& out) const;
     void recordContacts();
     void deliver(World& world);
     void deliverSide(World& world, uint32_t proxy, Collider& other);
@@ -90,13 +103,14 @@ private:
 
     // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
     uint32_t count_ = 0;
-    std::vector<Shape> shapes_;
+    std::vector<Compact> compact_;
+    std::vector<uint32_t> obbOf_;  // index in obbs_ of a box that is not aligned
+    std::vector<Oriented> obbs_;
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
     std::vector<uint32_t> objIndex_;
-    std::vector<uint8_t> trigger_;
+    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot
     std::vector<uint8_t> layerOf_;
-    std::vector<uint8_t> rootObj_;  // the collider's object has no parent
     std::vector<uint8_t> listens_;  // its object has a trigger handler: 0, 1, 2 not looked up
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
     // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
@@ -109,6 +123,7 @@ private:
         bool used = false;
         float inv = 1;  // 1 / cell size; 0: a single cell
         float meanW = 0, meanH = 0;
+        float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
         int32_t x0 = 0, y0 = 0, w = 1, h = 1;
         uint32_t base = 0, entryBase = 0;
     };
@@ -126,8 +141,18 @@ private:
     std::vector<uint8_t> oversize_;  // covers too many cells: tested against everyone
     std::vector<uint32_t> oversizeList_;
 
-    PairTable* tables_[2];
-    uint32_t current_ = 0;
+    // The pairs touching in the previous step, sorted by their component slots (a before b).
+    struct Contact {
+        uint64_t key;   // a.index << 32 | b.index
+        uint64_t gens;  // a.gen << 32 | b.gen
+    };
+    struct SortKey {
+        uint64_t key;
+        uint32_t found;  // index in touching_
+    };
+    std::vector<Contact> previous_, current_;
+    std::vector<SortKey> sortKeys_, sortTmp_;
+    std::vector<uint8_t> began_;
     std::vector<Event> touching_;  // the pairs touching in this step, in the order found
     std::vector<Event> events_;
 };
