@@ -255,3 +255,38 @@ TEST(Joystick, ARectangleChangedInPlayTakesFingersWhereItNowIs) {
     EXPECT_TRUE(s.jr->isHeld());
     EXPECT_EQ(s.jr->finger(), 2);
 }
+
+TEST(Joystick, BaseAndKnobScaleWithTheScreenHeight) {
+    World w;
+    Sticks s(w);
+    s.jr->referenceHeight = kH;
+    w.frame(0.016f);
+    Vec3 rest = s.base2.localPosition();
+    EXPECT_EQ(s.base2.localScale(), (Vec3{1, 1, 1}));
+
+    // A screen twice as high: the base rests twice as far from the rectangle's corner, both
+    // parts are drawn twice as large, and a drag still counts in the screen's full drags.
+    float h = 2 * kH;
+    w.input().setScreenSize({2 * kW, h});
+    w.frame(0.016f);
+    EXPECT_EQ(s.base2.localPosition(), (Vec3{2 * rest.x, 2 * rest.y, rest.z}));
+    EXPECT_EQ(s.base2.localScale(), (Vec3{2, 2, 1}));
+    EXPECT_EQ(s.stick2.localScale(), (Vec3{2, 2, 1}));
+    EXPECT_EQ(s.stick2.position(), s.base2.position());
+    EXPECT_EQ(s.base1.localScale(), (Vec3{1, 1, 1})) << "a joystick without a reference height keeps its size";
+
+    Vec2 at{0.75f * 2 * kW, 0.5f * h};
+    w.input().touchDown(1, at);
+    w.frame(0.016f);
+    w.input().touchMove(1, at + Vec2{0.5f * h / 2.7f, 0});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal2"), 0.5f, 1e-4f);
+    w.input().touchUp(1, at);
+    w.frame(0.016f);
+    EXPECT_EQ(s.base2.localPosition(), (Vec3{2 * rest.x, 2 * rest.y, rest.z}));
+
+    w.input().setScreenSize({kW, kH});
+    w.frame(0.016f);
+    EXPECT_EQ(s.base2.localPosition(), rest);
+    EXPECT_EQ(s.stick2.localScale(), (Vec3{1, 1, 1}));
+}

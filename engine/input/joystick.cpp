@@ -46,8 +46,23 @@ bool Joystick::answersTo(const std::string& name) const {
 void Joystick::captureRest() {
     if (restKnown_) return;
     restKnown_ = true;
-    if (base) baseRest_ = base.localPosition();
+    if (base) {
+        baseRest_ = base.localPosition();
+        baseScale_ = base.localScale();
+    }
+    if (knob) knobScale_ = knob.localScale();
     if (held) held.setActive(false);
+}
+
+Vec3 Joystick::restPlace() const { return {baseRest_.x * screenScale_, baseRest_.y * screenScale_, baseRest_.z}; }
+
+void Joystick::fitScreen(Vec2 screen) {
+    if (referenceHeight <= 0.f || screen.y <= 0.f) return;
+    screenScale_ = screen.y / referenceHeight;
+    auto scaled = [&](Vec3 s) { return Vec3{s.x * screenScale_, s.y * screenScale_, s.z}; };
+    if (base) base.setLocalScale(scaled(baseScale_));
+    if (knob) knob.setLocalScale(scaled(knobScale_));
+    if (mode_ == Mode::Released && !hidden) release();
 }
 
 Vec2 Joystick::basePoint() const { return xy(base ? base.position() : object().position()); }
@@ -60,7 +75,7 @@ void Joystick::hold(Mode m, Vec2 point) {
             Vec3 p = base.position();
             base.setPosition({point.x, point.y, p.z});
         } else {
-            base.setLocalPosition(baseRest_);
+            base.setLocalPosition(restPlace());
         }
     }
     if (held) held.setActive(true);
@@ -71,7 +86,7 @@ void Joystick::release() {
     mode_ = Mode::Released;
     finger_ = -1;
     releaseNext_ = false;
-    if (base) base.setLocalPosition(baseRest_);
+    if (base) base.setLocalPosition(restPlace());
     if (held) held.setActive(false);
     placeKnob(basePoint());
 }
@@ -99,7 +114,7 @@ bool Joystick::yields(Vec2 screenPoint) const {
 void Joystick::updateHidden() {
     if (hidden && !wasHidden_) {
         release();
-        if (base) base.setLocalPosition(baseRest_ + Vec3{0, -kOutOfView, 0});
+        if (base) base.setLocalPosition(restPlace() + Vec3{0, -kOutOfView, 0});
         placeKnob(basePoint());
     } else if (!hidden && wasHidden_) {
         release();
@@ -138,6 +153,7 @@ void Joystick::updateAll(World& world) {
         if (j->mode_ == Mode::Finger) owned.push_back(j->finger_);
 
     for (Joystick* j : sticks) {
+        j->captureRest();
         if (auto* rect = j->object().getComponent<UiRect>()) {
             Vec2 screen = world.screenSize();
             if (!j->laidOut_ || rect->size != j->lastSize_ || rect->anchor != j->lastAnchor_ ||
@@ -149,9 +165,9 @@ void Joystick::updateAll(World& world) {
                 j->lastAnchored_ = rect->anchoredPosition;
                 j->lastPivot_ = rect->pivot;
                 j->lastScreen_ = screen;
+                j->fitScreen(screen);
             }
         }
-        j->captureRest();
         j->updateHidden();
         if (j->hidden) {
             j->report(in);

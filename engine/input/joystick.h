@@ -8,6 +8,10 @@
 //   held:  active only while the joystick is held (make it a child of the knob to mark the
 //          finger; its distance to the base tells a tap from a drag)
 //
+// Screen sizes: with referenceHeight set, the base and knob are drawn at their set size, and the
+// base rests at its set place (from the rectangle's corner), on a screen that many pixels high;
+// on other screens both scale with the screen's height, as the drag length does.
+//
 // Values: the axes report (knob - base) / fullDrag, length at most 1, 0 when centred or
 // released. fullDrag 0 means a screen height / 2.7.
 //
@@ -53,6 +57,7 @@ public:
     std::string yieldTo;   // a finger that lands on a collider with this tag is not taken
     float yieldRayLength = 100.f;  // how far the ray for yieldTo reaches (scene units)
     bool hidden = false;
+    float referenceHeight = 0.f;  // pixels; 0: the base and knob keep their size on every screen
 
     bool isHeld() const { return mode_ != Mode::Released; }
     // This frame's value (what the axes report).
@@ -74,7 +79,7 @@ public:
             .field("fullDrag", &Joystick::fullDrag).field("travel", &Joystick::travel)
             .field("deadZone", &Joystick::deadZone).field("floating", &Joystick::floating)
             .field("yieldTo", &Joystick::yieldTo).field("yieldRayLength", &Joystick::yieldRayLength)
-            .field("hidden", &Joystick::hidden);
+            .field("hidden", &Joystick::hidden).field("referenceHeight", &Joystick::referenceHeight);
     }
 
 private:
@@ -87,6 +92,8 @@ private:
     Vec2 basePoint() const;
     void report(Input& in);
     bool yields(Vec2 screenPoint) const;
+    Vec3 restPlace() const;
+    void fitScreen(Vec2 screen);
     void updateHidden();
 
     Mode mode_ = Mode::Released;
@@ -94,7 +101,9 @@ private:
     bool releaseNext_ = false;  // a tap, or a finger that went up in the frame it came down
     bool restKnown_ = false;
     bool wasHidden_ = false;
-    Vec3 baseRest_;             // the base's local position when released
+    Vec3 baseRest_;             // the base's local position when released, at referenceHeight
+    Vec3 baseScale_, knobScale_;  // their local scales at referenceHeight
+    float screenScale_ = 1.f;
     Vec2 knobOffset_;           // knob - base while held
     Vec2 value_;
     // The rectangle's placement as last laid out; it is laid out again only when it changes
