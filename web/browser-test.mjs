@@ -1,7 +1,9 @@
 // The page in headless Chromium on a phone-sized landscape screen with touch: the first start
-// (boot into the tutorial, store seeded), a reload that keeps the store (the second start goes
-// to the main menu), and a battle played with two thumbs (walk with the left joystick, jump with
-// a tap on the right one). Saves screenshots and prints the page's figures.
+// into the tutorial played with thumbs and taps (shoot the target, walk, jump, the arrow rain,
+// a hunter) while the statistics log in local storage fills in order; a reload that keeps the
+// store and the log (the second start goes to the main menu); the menu with taps (the shop, a
+// bow bought, play); a battle with both thumbs at once; the upright hint, offline start and a
+// damaged store. Saves screenshots and prints the page's figures.
 //
 //   node web/browser-test.mjs [SITE_DIR] [SCREENSHOT_DIR]
 import { chromium } from "playwright-core";
@@ -50,28 +52,93 @@ page.on("pageerror", (e) => errors.push(String(e)));
 page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
 
 const state = () => page.evaluate(() => ({ ...window.arrowstand, stored: localStorage.getItem("arrowstand.store") }));
+const storeNow = async () => JSON.parse((await state()).stored || "null");
 async function waitFrames(n, timeout = 30000) {
   await page.waitForFunction((k) => window.arrowstand && window.arrowstand.frames >= k, n, { timeout });
 }
+// Lets the game run a few frames from now (touch events land between frames).
+async function frames(n = 1) {
+  await waitFrames((await state()).frames + n);
+}
 async function waitScene(name, timeout = 30000) {
   await page.waitForFunction((s) => window.arrowstand && window.arrowstand.scene === s, name, { timeout });
+}
+// Waits for a condition evaluated in the page; false (not an exception) when it never came.
+async function until(fn, arg, timeout) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+    return true;
+  } catch (e) {
+    if (e.name === "TimeoutError" || /Timeout/.test(String(e))) return false;
+    throw e;
+  }
 }
 const position = (name) => page.evaluate((n) => {
   const s = Module.ccall("arrowstand_object_position", "string", ["string"], [n]);
   return s ? s.split(" ").map(Number) : null;
 }, name);
+// Where an object shows on the page (CSS pixels, what a touch carries), or null.
+const onScreen = (name) => page.evaluate((n) => {
+  const s = Module.ccall("arrowstand_object_screen", "string", ["string"], [n]);
+  if (!s) return null;
+  const [x, y] = s.split(" ").map(Number);
+  return { x, y };
+}, name);
+const arrowsInFlight = () => page.evaluate(() => Module.ccall("arrowstand_component_count", "number", ["string"], ["Arrow"]));
 
-// Touch events on the canvas, several fingers at once: fingers maps an id to its point (those
-// held after the event); changed lists the ids that went down, moved or went up.
-async function touch(type, fingers, changed) {
+// The statistics log the game keeps in its data folder, mirrored into local storage.
+const logKey = "arrowstand.file/analytics.log";
+const statsLines = () => page.evaluate((k) => (localStorage.getItem(k) || "").split("\n").filter((l) => l), logKey);
+const eventNames = (lines) => lines.map((l) => l.split(" ")[2]);
+const waitEvent = (name, timeout) =>
+  until(([k, n]) => (localStorage.getItem(k) || "").split("\n").some((l) => l.endsWith(" " + n)), [logKey, name], timeout);
+
+// Touch events on the canvas, several fingers at once: the fingers held stay in `held`, and each
+// event carries them all with the one that changed.
+const held = new Map();
+async function finger(type, id, p) {
+  if (type === "touchend") held.delete(id);
+  else held.set(id, p);
+  const fingers = Object.fromEntries(held);
   await page.evaluate(({ type, fingers, changed }) => {
     const canvas = document.getElementById("canvas");
     const mk = (id, p) => new Touch({ identifier: id, target: canvas, clientX: p.x, clientY: p.y, pageX: p.x, pageY: p.y });
-    const held = Object.entries(fingers).map(([id, p]) => mk(Number(id), p));
-    const ch = changed.map(([id, p]) => mk(id, p));
-    canvas.dispatchEvent(new TouchEvent(type, { touches: held, targetTouches: held, changedTouches: ch, bubbles: true, cancelable: true }));
-  }, { type, fingers, changed });
+    const all = Object.entries(fingers).map(([id, p]) => mk(Number(id), p));
+    canvas.dispatchEvent(new TouchEvent(type, { touches: all, targetTouches: all, changedTouches: [mk(changed[0], changed[1])],
+                                                bubbles: true, cancelable: true }));
+  }, { type, fingers, changed: [id, p] });
 }
+// A thumb lands and slides to `to` in a few moves, and stays down.
+async function thumb(id, from, to) {
+  await finger("touchstart", id, from);
+  await frames();
+  for (let i = 1; i <= 4; ++i) {
+    await finger("touchmove", id, { x: from.x + (to.x - from.x) * i / 4, y: from.y + (to.y - from.y) * i / 4 });
+    await frames();
+  }
+}
+async function lift(id) {
+  await finger("touchend", id, held.get(id));
+  await frames();
+}
+// A short tap: down for a couple of frames, then up.
+async function tap(p, id = 7) {
+  await finger("touchstart", id, p);
+  await frames(2);
+  await lift(id);
+}
+async function tapObject(name) {
+  const p = await onScreen(name);
+  if (!p) throw new Error(`nothing called ${name} to tap`);
+  await tap(p);
+  return p;
+}
+const inside = (p) => p && p.x >= 0 && p.y >= 0 && p.x <= 844 && p.y <= 390;
+
+// The screen is 844 x 390 CSS pixels: the left joystick takes the left 40 %, the right one the
+// rest; a full drag is a screen height / 2.7 (about 144 CSS pixels).
+const full = 390 / 2.7;
+const leftThumb = { x: 150, y: 270 }, rightThumb = { x: 600, y: 260 };
 
 try {
   // ---- first start: boot seeds the store and goes to the tutorial
@@ -83,7 +150,60 @@ try {
   const stored = JSON.parse(first.stored || "null");
   check(stored && stored.FirstStarts === 1 && stored.gold === 250 && stored.bow === 1,
         `the first start's store is in local storage (${first.stored})`);
-  await page.screenshot({ path: path.join(shots, "1-first-start.png") });
+  check(await waitEvent("tutor1start", 10000), "the tutorial's start reaches the statistics log in local storage");
+  await page.screenshot({ path: path.join(shots, "1-tutorial-start.png") });
+
+  // Step 1: shoot the target away. The hero shoots against the drag: a drag right and a little
+  // down looses arrows to the left and a little up. A few heights, each held a while.
+  let shotAway = false;
+  for (const down of [0.25, 0.15, 0.35, 0.05, 0.45]) {
+    await thumb(2, rightThumb, { x: rightThumb.x + 0.9 * full, y: rightThumb.y + down * full });
+    if (down === 0.25) {
+      await until(() => Module.ccall("arrowstand_component_count", "number", ["string"], ["Arrow"]) > 0, null, 5000);
+      await page.screenshot({ path: path.join(shots, "2-tutorial-aim.png") });
+    }
+    shotAway = await waitEvent("tutor2move", 6000);
+    await lift(2);
+    if (shotAway) break;
+  }
+  check(shotAway, "the right thumb's arrows shoot the first target away (the tutorial moves on)");
+
+  // Step 2: walk with the left thumb, then jump with a tap on the right joystick.
+  const before = await position("Hero");
+  await thumb(1, leftThumb, { x: leftThumb.x + 0.5 * full, y: leftThumb.y });
+  const walked = await until((x0) => {
+    const s = Module.ccall("arrowstand_object_position", "string", ["string"], ["Hero"]);
+    return s && Number(s.split(" ")[0]) > x0 + 0.5;
+  }, before ? before[0] : 0, 5000);
+  await lift(1);
+  check(before && walked, "the left thumb walks the hero in the tutorial");
+  await frames(5);
+  await tap(rightThumb, 3);
+  check(await waitEvent("tutor3arrowmass", 5000), "a tap on the right joystick jumps, and the tutorial moves on");
+  await frames(10);
+  await page.screenshot({ path: path.join(shots, "3-tutorial-rain.png") });
+
+  // Steps 3 and 4 through the HUD: the arrow rain, then a hunter hired with the gold it gives.
+  const abilityAt = await tapObject("b_ability");
+  check(inside(abilityAt), `the arrow rain's button is on the screen (${JSON.stringify(abilityAt)})`);
+  check(await waitEvent("tutor4hirehunter", 10000), "a tap on the arrow rain lets the tutorial go on to the hunter");
+  await frames(10);
+  await page.screenshot({ path: path.join(shots, "4-tutorial-hunter.png") });
+  const count = (kind) => page.evaluate((k) => Module.ccall("arrowstand_component_count", "number", ["string"], [k]), kind);
+  const huntersBefore = await count("BotFriend");
+  await tapObject("b_hunter");
+  check(await until((n) => Module.ccall("arrowstand_component_count", "number", ["string"], ["BotFriend"]) > n, huntersBefore, 5000),
+        `a tap on the hunter's button hires one with the tutorial's gold (hunters ${huntersBefore} -> ${await count("BotFriend")})`);
+
+  // Free play, then the menu; the log holds the tutorial's events in order, from one run.
+  check(await waitEvent("tutor5ended", 25000), "after the free play the tutorial ends");
+  await waitScene("MainMenu", 5000);
+  const lines = await statsLines();
+  const tutorial = ["tutor1start", "tutor2move", "tutor3arrowmass", "tutor4hirehunter", "tutor5ended"];
+  check(JSON.stringify(eventNames(lines)) === JSON.stringify(tutorial),
+        `the statistics log holds the tutorial's events in order (${JSON.stringify(eventNames(lines))})`);
+  check(new Set(lines.map((l) => l.split(" ")[1])).size === 1 && lines.every((l) => /^\d{4}-\d\d-\d\dT\S+Z [0-9a-f]{16} \w+$/.test(l)),
+        "each line has its time and the run's id");
 
   // A file the game writes into its data folder (a service's log) is mirrored into local storage
   // after the frame; a stored name that would leave the folder is never written back.
@@ -92,30 +212,97 @@ try {
     FS.writeFile("/data/events.log", text);
     localStorage.setItem("arrowstand.file/../escape.log", "outside");
   }, log);
-  const framesNow = (await state()).frames;
-  await waitFrames(framesNow + 3);
+  await frames(3);
   check(await page.evaluate(() => localStorage.getItem("arrowstand.file/events.log") !== null),
         "a file of the data folder is mirrored into local storage");
 
-  // ---- a reload keeps the store: the second start goes to the main menu, nothing reset
+  // ---- a reload keeps the store and the log: the second start goes to the main menu
+  const beforeReload = await storeNow();
   await page.reload();
   await waitFrames(1);
   await waitScene("MainMenu");
-  const second = await state();
-  const stored2 = JSON.parse(second.stored || "null");
-  check(stored2 && stored2.FirstStarts === 1 && stored2.gold === 250, "after a reload the store is kept and the menu shows");
+  const stored2 = await storeNow();
+  check(stored2 && ["FirstStarts", "gold", "bow", "arrow", "record"].every((k) => stored2[k] === beforeReload[k]),
+        `after a reload the store is kept and the menu shows (${JSON.stringify(stored2)})`);
   const back = await page.evaluate(() => [FS.readFile("/data/events.log", { encoding: "utf8" }),
                                            FS.analyzePath("/escape.log").exists, FS.analyzePath("/data/escape.log").exists]);
   check(back[0] === log, "after a reload the data folder's file is back, byte for byte");
   check(!back[1] && !back[2], "a stored name that leaves the data folder is not written back");
-  await waitFrames(30);
-  await page.screenshot({ path: path.join(shots, "2-main-menu.png") });
+  await frames(30);
+  const linesAfter = await statsLines();
+  check(JSON.stringify(linesAfter.slice(0, lines.length)) === JSON.stringify(lines),
+        "after a reload the statistics log still holds the tutorial's events");
+  await page.screenshot({ path: path.join(shots, "5-main-menu.png") });
+
+  // ---- the menu with taps: the shop, a bow bought with the stored gold, back, then play
+  const menuAt = async () => (await position("MainMenu"))?.[0];
+  const slidTo = (x) => until((want) => {
+    const s = Module.ccall("arrowstand_object_position", "string", ["string"], ["MainMenu"]);
+    return s && Number(s.split(" ")[0]) === want;
+  }, x, 5000);
+  await tapObject("b_shop");
+  check(await slidTo(-300), `a tap on the shop opens it (menu at x ${await menuAt()})`);
+  await tapObject("b_bow");
+  check(await slidTo(-100), `a tap on the bows shows them (menu at x ${await menuAt()})`);
+  await frames(5);
+  const bowAt = await onScreen("panel_bows/2");
+  check(inside(bowAt), `the second bow is on the screen (${JSON.stringify(bowAt)})`);
+  const gold = (await storeNow()).gold;
+  await tapObject("panel_bows/2");
+  const bought = await until((g) => {
+    const s = JSON.parse(localStorage.getItem("arrowstand.store"));
+    return s.bow2 === 1 && s.bow === 2 && s.gold === g - 80;
+  }, gold, 5000);
+  check(bought, `a tap on the second bow buys and takes it (${JSON.stringify(await storeNow())})`);
+  await frames(10);
+  await page.screenshot({ path: path.join(shots, "6-shop-bows.png") });
+  await tapObject("panel_bows/b_back");
+  check(await slidTo(0), "a tap on back returns to the menu");
+  await tapObject("b_play1");
+  check(await slidTo(-400), "a tap on play shows the start panel");
+  await tapObject("b_play");
+  await waitScene("Battle", 10000);
+  check(true, "a tap on the start panel's play starts a battle");
+
+  // ---- a battle with both thumbs at once: walk right while aiming and shooting
+  await frames(30);
+  const start = await position("Hero");
+  check(start !== null, "the battle has its hero");
+  const arrowsBefore = await arrowsInFlight();
+  await thumb(1, leftThumb, { x: leftThumb.x + 0.6 * full, y: leftThumb.y });
+  await thumb(2, rightThumb, { x: rightThumb.x + 0.8 * full, y: rightThumb.y + 0.2 * full });
+  const flew = await until((n) => Module.ccall("arrowstand_component_count", "number", ["string"], ["Arrow"]) > n, arrowsBefore, 5000);
+  check(flew, `with the left thumb held, the right thumb shoots (arrows in flight ${arrowsBefore} -> ${await arrowsInFlight()})`);
+  await page.screenshot({ path: path.join(shots, "7-battle-two-thumbs.png") });
+  const walkedRight = await until((x0) => {
+    const s = Module.ccall("arrowstand_object_position", "string", ["string"], ["Hero"]);
+    return s && Number(s.split(" ")[0]) > x0 + 0.5;
+  }, start ? start[0] : 0, 5000);
+  const mid = await position("Hero");
+  check(start && walkedRight, `while the right thumb aims, the left one walks the hero right (x ${start?.[0]} -> ${mid?.[0]})`);
+  await lift(2);
+  // Right thumb taps while the left one still holds: a jump.
+  const ground = (await position("Hero"))[1];
+  await tap(rightThumb, 3);
+  const jumped = await until((y0) => {
+    const s = Module.ccall("arrowstand_object_position", "string", ["string"], ["Hero"]);
+    return s && Number(s.split(" ")[1]) > y0 + 1;
+  }, ground, 3000);
+  check(jumped, "a tap on the right joystick jumps while the left thumb walks");
+  await lift(1);
+
+  // ---- the battle's frame rate over a couple of seconds of play
+  const f0 = (await state()).frames, t0 = Date.now();
+  await waitFrames(f0 + 120);
+  const f1 = (await state()).frames;
+  console.log(`battle: ${((f1 - f0) * 1000 / (Date.now() - t0)).toFixed(1)} frames per second in headless Chromium`);
+  await page.screenshot({ path: path.join(shots, "8-battle.png") });
 
   // ---- held upright the page asks to turn the phone; sideways the game shows
   const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
   await page.setViewportSize({ width: 390, height: 844 });
   check(await turnShown(), "held upright, the page asks to turn the phone");
-  await page.screenshot({ path: path.join(shots, "2b-upright.png") });
+  await page.screenshot({ path: path.join(shots, "9-upright.png") });
   await page.setViewportSize({ width: 844, height: 390 });
   check(!(await turnShown()), "sideways, nothing hides the game");
 
@@ -124,7 +311,9 @@ try {
   await context.setOffline(true);
   await page.reload();
   await waitFrames(5);
-  check((await state()).scene === "MainMenu", "offline, the page loads from its own copy and plays");
+  const offline = await state();
+  check(offline.scene === "MainMenu", "offline, the page loads from its own copy and plays");
+  console.log(`first frame ${Math.round(offline.firstFrameMs)} ms after loading from the page's own copy`);
   await context.setOffline(false);
 
   // ---- a damaged store is kept aside and the game starts afresh, not from garbage
@@ -135,48 +324,6 @@ try {
   const damaged = await page.evaluate(() => [localStorage.getItem("arrowstand.store.damaged"), localStorage.getItem("arrowstand.store")]);
   check(damaged[0] === "{\"gold\": 99, broken", "the damaged store is kept under its own key");
   check(JSON.parse(damaged[1] || "null")?.gold === 250, `the new first start seeds a good store (${damaged[1]})`);
-
-  // ---- a battle with touches
-  await page.goto(base + "?scene=Battle");
-  await waitScene("Battle");
-  await waitFrames(30);
-  const start = await position("Hero");
-  check(start !== null, "the battle has its hero");
-  // Left thumb: down on the left half and pushed right, held while the right thumb taps.
-  const left = { x: 140, y: 300 }, right = { x: 680, y: 260 };
-  await touch("touchstart", { 1: left }, [[1, left]]);
-  for (let dx = 10; dx <= 60; dx += 10) {
-    const p = { x: left.x + dx, y: left.y };
-    await touch("touchmove", { 1: p }, [[1, p]]);
-  }
-  const held = { x: left.x + 60, y: left.y };
-  await page.waitForTimeout(600);
-  const walked = await position("Hero");
-  check(walked && start && walked[0] > start[0] + 0.5, `the left thumb walks the hero right (x ${start?.[0]} -> ${walked?.[0]})`);
-  // Right thumb taps while the left one still holds: a jump.
-  let highest = walked ? walked[1] : 0;
-  await touch("touchstart", { 1: held, 2: right }, [[2, right]]);
-  await page.waitForTimeout(250);
-  await touch("touchend", { 1: held }, [[2, right]]);
-  for (let i = 0; i < 12; ++i) {
-    await page.waitForTimeout(40);
-    const p = await position("Hero");
-    if (p) highest = Math.max(highest, p[1]);
-  }
-  // The jump lifts the hero off the ground (then gravity brings it back).
-  check(walked && highest > walked[1] + 1, `a tap on the right joystick jumps (y ${walked?.[1]} -> ${highest})`);
-  await page.screenshot({ path: path.join(shots, "3-battle-touch.png") });
-  const still = await position("Hero");
-  check(still && walked && still[0] > walked[0] + 0.5, `the left thumb kept walking during the tap (x ${walked?.[0]} -> ${still?.[0]})`);
-  await page.screenshot({ path: path.join(shots, "3-battle-touch.png") });
-  await touch("touchend", {}, [[1, held]]);
-
-  // ---- the battle's frame rate
-  const f0 = (await state()).frames, t0 = Date.now();
-  await page.waitForTimeout(3000);
-  const f1 = (await state()).frames;
-  console.log(`battle: ${((f1 - f0) * 1000 / (Date.now() - t0)).toFixed(1)} frames per second in headless Chromium`);
-  await page.screenshot({ path: path.join(shots, "4-battle.png") });
 
   check(errors.length === 0, `no page errors${errors.length ? ": " + errors.slice(0, 5).join(" | ") : ""}`);
 } catch (e) {

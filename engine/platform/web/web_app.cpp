@@ -15,6 +15,7 @@
 #include "engine/platform/web/web_input.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
+#include "engine/render/render_components.h"
 #include "engine/render/sprite_atlas.h"
 
 // The browser's preferred language tag, e.g. "ru-RU".
@@ -221,6 +222,74 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_position(const cha
     Vec3 p = obj.position();
     out = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
     return out.c_str();
+}
+
+namespace {
+// An active object by name, or by a path of names ("panel_bows/2": the object "2" somewhere
+// below "panel_bows") where a name alone is not unique.
+ObjectRef findByPath(World& world, std::string_view path) {
+    size_t slash = path.find('/');
+    ObjectRef at = world.find(path.substr(0, slash));
+    while (at && slash != std::string_view::npos) {
+        path.remove_prefix(slash + 1);
+        slash = path.find('/');
+        std::string_view want = path.substr(0, slash);
+        ObjectRef found;
+        std::vector<ObjectRef> open = at.children();
+        for (size_t i = 0; i < open.size() && !found; ++i) {
+            if (!open[i].activeInHierarchy()) continue;
+            if (open[i].name() == want) found = open[i];
+            for (ObjectRef c : open[i].children()) open.push_back(c);
+        }
+        at = found;
+    }
+    return at;
+}
+
+bool onScreenLayer(ObjectRef obj) {
+    for (ObjectRef o = obj; o; o = o.parent())
+        if (o.getComponent<ScreenLayer>()) return true;
+    return false;
+}
+}  // namespace
+
+// Where a named object (or path, see findByPath) shows on the page, as "x y" in CSS pixels
+// from the canvas's top-left corner (what a touch event carries); empty when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_screen(const char* path) {
+    static std::string out;
+    out.clear();
+    if (!g_impl || !path) return out.c_str();
+    World& world = g_impl->app.core().world();
+    ObjectRef obj = findByPath(world, path);
+    if (!obj) return out.c_str();
+    Vec3 p = obj.position();
+    if (!onScreenLayer(obj)) {
+        ObjectRef cam = world.mainCamera();
+        Camera* camera = cam ? cam.getComponent<Camera>() : nullptr;
+        if (!camera) return out.c_str();
+        p = camera->worldToScreenPoint(p);
+    }
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(g_impl->canvas(), &cssW, &cssH);
+    Vec2 px = g_impl->pixels;
+    if (px.x <= 0 || px.y <= 0) return out.c_str();
+    out = std::to_string(p.x * cssW / px.x) + " " + std::to_string((px.y - p.y) * cssH / px.y);
+    return out.c_str();
+}
+
+// How many components of a kind are at work in the scene ("Arrow": arrows loosed and not yet
+// gone; templates and switched-off objects do not count); -1 for a kind the game does not have.
+extern "C" EMSCRIPTEN_KEEPALIVE int arrowstand_component_count(const char* type) {
+    if (!g_impl || !type) return -1;
+    const ComponentType* t = ComponentRegistry::instance().find(type);
+    if (!t) return -1;
+    World& world = g_impl->app.core().world();
+    int n = 0;
+    for (Component* c : world.componentsOf(*t)) {
+        ObjectRef obj = c->object();
+        if (obj.activeInHierarchy() && !world.isAsset(obj.id())) ++n;
+    }
+    return n;
 }
 
 namespace {

@@ -2,12 +2,15 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_store.h"
 #include "scene/scene_names.h"
+#include "services/usage_statistics.h"
 
 // The page's "?scene=NAME", for starting straight in a scene while developing; empty when none.
 EM_JS(char*, arrowstand_scene_param, (), {
@@ -40,6 +43,15 @@ int main() {
     options.app.storeBackend = [] { return std::make_unique<engine::LocalStorageStoreBackend>(); };
     // The app lives as long as the page: the browser calls its frames after main returns.
     auto* app = new engine::WebApp(options);
+    // The statistics log goes into the data folder, which the page mirrors into local storage
+    // (the folder's files are back once the app exists, so new events append to the old log).
+    // The service slot only borrows the instance: the page holds it for as long as it runs.
+    static std::shared_ptr<services::UsageStatistics> statistics;
+    if (!options.dataFolder.empty()) {
+        const std::filesystem::path folder = options.dataFolder;
+        statistics = services::makeDefaultUsageStatistics(&folder);
+        services::installUsageStatistics(statistics);
+    }
     if (!app->start()) {
         EM_ASM({
             if (typeof window.onArrowstandFailed === "function") window.onArrowstandFailed();
