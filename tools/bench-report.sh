@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints every benchmark of the project and the bot's simulation
 # speed in one table, with the machine's core count. Each benchmark runs pinned to one core
-# where taskset is there.
-#   tools/bench-report.sh [--bot-seconds S]   (game time of the bot's run, default 1200)
+# where taskset is there (BENCH_CORE picks it, default 0).
+#   tools/bench-report.sh [--bot-seconds S]
+# The bot's run is the full one: a first start (the tutorial, the menu) and then S seconds of
+# battle game time (default 1200, about 20 minutes, which reaches level 45).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 botSeconds=1200
 [ "${1:-}" = "--bot-seconds" ] && botSeconds=$2
 
 cmake --preset release -G Ninja >/dev/null
-cmake --build --preset release -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+cmake --build --preset release -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 0)
+command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CORE:-0}")
 out=$(mktemp -d /tmp/arrowstand-bench.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
@@ -23,8 +25,9 @@ for exe in build/release/bench/bench_*; do
     fi
 done
 
-# The bot: a battle from level 1 on a fresh store, until the hero falls or the game time is up.
-"${pin[@]}" build/release/arrowstand-runner --bot --memory-store --seed 1 --seconds "$botSeconds" >"$out/bot.txt" 2>/dev/null || true
+# The bot from a first start on a fresh store: the tutorial, the menu, then battles until the
+# battle game time is up.
+"${pin[@]}" build/release/arrowstand-runner --bot --memory-store --seed 1 --battle-seconds "$botSeconds" >"$out/bot.txt" 2>/dev/null || true
 
 python3 - "$out" <<'PY'
 import json, os, re, sys
@@ -57,6 +60,6 @@ summary = next((l for l in bot.splitlines() if l.startswith('bot:')), 'bot: no s
 speed = re.search(r'bot speed: ([\d.]+) s of game time in ([\d.]+) s of wall time: (\d+)x real time; peak rss ([\d.]+) MB', bot)
 if speed:
     game, wall, times, rss = speed.groups()
-    print(f"{'bot/battle (release runner)':<72} {wall + ' s':>14}  game_s {game}, x_real_time {times}, peak_rss_MB {rss}")
+    print(f"{'bot/first start + battles (release runner, one core)':<72} {wall + ' s':>14}  game_s {game}, x_real_time {times}, peak_rss_MB {rss}")
 print(summary)
 PY

@@ -34,10 +34,12 @@ if [ "$build" = 1 ]; then
     cmake --preset debug -G Ninja >/dev/null
     cmake --build --preset debug -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target arrowstand-runner >/dev/null
 fi
-runner=build/debug/arrowstand-runner
 data=$(mktemp -d /tmp/arrowstand-soak.XXXXXX)
 logs=$(mktemp -d /tmp/arrowstand-soak-logs.XXXXXX)
-trap 'rm -rf "$data"' EXIT
+trap 'rm -rf "$data" "$logs/arrowstand-runner"' EXIT
+# Every start of the soak runs the same program, even if the build changes meanwhile.
+runner=$logs/arrowstand-runner
+cp build/debug/arrowstand-runner "$runner"
 # A small quarantine of freed blocks: use after free is still caught among the recent frees, and
 # resident memory shows the game's own use instead of the quarantine filling up for hours.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23:quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

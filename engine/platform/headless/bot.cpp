@@ -21,7 +21,8 @@ constexpr double kSettle = 0.4;         // real seconds between two presses in t
 constexpr double kAskAgain = 1.0;       // real seconds between two presses on the revive button
 constexpr double kReviveWait = 8.0;     // real seconds the death screen waits for a video to show
 constexpr double kComeBackWait = 2.0;   // real seconds after the reward for the hero to be back
-constexpr double kVideoShowWait = 0.5;  // real seconds for an overlay to show after a video press
+constexpr double kVideoShowWait = 0.5;
+constexpr double kGlance = 0.2;         // real seconds between two readings of the HUD's numbers  // real seconds for an overlay to show after a video press
 
 uint64_t key(ObjectRef o) { return (uint64_t(o.id().gen) << 32) | o.id().index; }
 
@@ -117,6 +118,8 @@ void Bot::sceneLoaded() {
     nextJump_ = float(w_.scaledTime()) + rng_.range(4.f, 12.f);
     nextLapse_ = float(w_.scaledTime()) + options_.lapseEvery * rng_.range(0.5f, 1.5f);
     nextMenuAction_ = w_.realTime() + kSettle;
+    nextRead_ = 0;
+    gold_ = -1;
     releaseSticks();
 
     bool tutorial = scene_ == "tutorial";
@@ -338,10 +341,15 @@ void Bot::playBattle(bool tutorial) {
     Input& in = w_.input();
     ObjectRef front;
     scanEnemies(front);
-    int32_t level = readNumber(c_.levelText);
-    if (!tutorial && level > summary_.level) summary_.level = level;
-    int32_t gold = readNumber(c_.goldText);
-    if (!tutorial && gold >= 0) summary_.gold = gold;
+    // The HUD's level and gold, read a few times a second as a player glances at them.
+    if (w_.realTime() >= nextRead_) {
+        nextRead_ = w_.realTime() + kGlance;
+        int32_t level = readNumber(c_.levelText);
+        if (!tutorial && level > summary_.level) summary_.level = level;
+        gold_ = readNumber(c_.goldText);
+        if (!tutorial && gold_ >= 0) summary_.gold = gold_;
+    }
+    int32_t gold = gold_;
 
     if (!c_.hero) c_.hero = w_.find("Hero");
     ObjectRef hero = c_.hero;

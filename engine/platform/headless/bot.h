@@ -127,6 +127,8 @@ private:
     int shopPhase_ = 0;           // 0 bows to see, 1 arrows to see, 2 done
     bool boughtHere_ = false;
     int32_t battleHires_ = 0;
+    double nextRead_ = 0;         // real time of the next reading of the HUD's numbers
+    int32_t gold_ = -1;           // the battle gold last read
     float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
     bool lapsing_ = false;
     double tutorialAimChange_ = 0;
