@@ -34,16 +34,16 @@ constexpr int kBorder = 1;   // copied edge around each sprite
 constexpr int kGap = 1;      // empty pixels between neighbours
 constexpr int kMaxSize = 4096;
 
-bool pack(std::vector<Image>& images, int size, std::vector<stbrp_rect>& rects) {
+bool pack(std::vector<Image>& images, int width, int height, std::vector<stbrp_rect>& rects) {
     rects.assign(images.size(), {});
     for (size_t i = 0; i < images.size(); ++i) {
         rects[i].id = int(i);
         rects[i].w = images[i].w + 2 * kBorder + kGap;
         rects[i].h = images[i].h + 2 * kBorder + kGap;
     }
-    std::vector<stbrp_node> nodes(size_t(size) * 2);
+    std::vector<stbrp_node> nodes(size_t(width) * 2);
     stbrp_context ctx;
-    stbrp_init_target(&ctx, size, size, nodes.data(), int(nodes.size()));
+    stbrp_init_target(&ctx, width, height, nodes.data(), int(nodes.size()));
     return stbrp_pack_rects(&ctx, rects.data(), int(rects.size())) == 1;
 }
 
@@ -77,19 +77,25 @@ int main(int argc, char** argv) {
         images.push_back(std::move(im));
     }
 
-    int size = 256;
+    // The smallest atlas that holds the art, with power-of-two sides: square, or twice as wide
+    // as high (the image a phone decodes and keeps in memory is then at most half empty).
+    int width = 256, height = 128;
     std::vector<stbrp_rect> rects;
-    while (!pack(images, size, rects)) {
-        size *= 2;
-        if (size > kMaxSize) {
+    while (!pack(images, width, height, rects)) {
+        if (height < width) {
+            height = width;
+        } else {
+            width *= 2;
+        }
+        if (width > kMaxSize) {
             std::fprintf(stderr, "atlas_pack: the art does not fit in a %dx%d atlas\n", kMaxSize, kMaxSize);
             return 1;
         }
     }
 
-    std::vector<unsigned char> atlas(size_t(size) * size * 4, 0);
+    std::vector<unsigned char> atlas(size_t(width) * height * 4, 0);
     std::ofstream index(argv[3]);
-    index << "atlas " << size << " " << size << "\n";
+    index << "atlas " << width << " " << height << "\n";
     for (const stbrp_rect& r : rects) {
         const Image& im = images[size_t(r.id)];
         int x0 = r.x + kBorder, y0 = r.y + kBorder;
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
             for (int x = -kBorder; x < im.w + kBorder; ++x) {
                 int sx = x < 0 ? 0 : (x >= im.w ? im.w - 1 : x);
                 const unsigned char* s = &im.rgba[(size_t(sy) * im.w + sx) * 4];
-                unsigned char* d = &atlas[(size_t(y0 + y) * size + (x0 + x)) * 4];
+                unsigned char* d = &atlas[(size_t(y0 + y) * width + (x0 + x)) * 4];
                 for (int c = 0; c < 4; ++c) d[c] = s[c];
             }
         }
@@ -109,10 +115,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "atlas_pack: cannot write %s\n", argv[3]);
         return 1;
     }
-    if (!stbi_write_png(argv[2], size, size, 4, atlas.data(), size * 4)) {
+    if (!stbi_write_png(argv[2], width, height, 4, atlas.data(), width * 4)) {
         std::fprintf(stderr, "atlas_pack: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::printf("atlas_pack: %zu sprites in a %dx%d atlas\n", images.size(), size, size);
+    std::printf("atlas_pack: %zu sprites in a %dx%d atlas\n", images.size(), width, height);
     return 0;
 }

@@ -146,7 +146,8 @@ try {
   await waitFrames(1);
   await waitScene("tutorial");
   const first = await state();
-  console.log(`first frame ${Math.round(first.firstFrameMs)} ms after the page started loading`);
+  const phases = Object.entries(first.startup || {}).map(([k, v]) => `${k} ${Math.round(v)}`).join(", ");
+  console.log(`first frame ${Math.round(first.firstFrameMs)} ms after the page started loading (ms at the end of: ${phases})`);
   const stored = JSON.parse(first.stored || "null");
   check(stored && stored.FirstStarts === 1 && stored.gold === 250 && stored.bow === 1,
         `the first start's store is in local storage (${first.stored})`);

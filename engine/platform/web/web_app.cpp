@@ -48,6 +48,12 @@ EM_JS(void, arrowstand_report_frame, (int frame, double firstFrameMs, double fps
     s.drawCalls = drawCalls;
 });
 
+// Where the start-up time went, in milliseconds since the page started loading.
+EM_JS(void, arrowstand_report_startup, (const char* phase, double atMs), {
+    var s = window.arrowstand || (window.arrowstand = {});
+    (s.startup || (s.startup = {}))[UTF8ToString(phase)] = atMs;
+});
+
 EM_JS(void, arrowstand_report_scene, (const char* name), {
     var s = window.arrowstand || (window.arrowstand = {});
     s.scene = UTF8ToString(name);
@@ -314,6 +320,7 @@ WebApp::~WebApp() {
 }
 
 bool WebApp::start() {
+    arrowstand_report_startup("main", emscripten_performance_now());
     impl_ = std::make_unique<Impl>(*this);
     Impl& m = *impl_;
     EmscriptenWebGLContextAttributes attrs;
@@ -334,8 +341,11 @@ bool WebApp::start() {
         logError(error);
         return false;
     }
+    arrowstand_report_startup("context", emscripten_performance_now());
     m.atlas.load(options_.app.assets);
+    arrowstand_report_startup("atlas", emscripten_performance_now());
     m.font.load(options_.app.assets);
+    arrowstand_report_startup("font", emscripten_performance_now());
     m.renderer->setTexture(Texture::Atlas, m.atlas.image());
     m.renderer->setTexture(Texture::Font, m.font.image());
     m.prep = std::make_unique<RenderPrep>(m.atlas, m.font);
@@ -364,6 +374,7 @@ bool WebApp::start() {
     emscripten_set_beforeunload_callback(&m, onUnload);
 
     if (!core_.start(options_.scene)) return false;
+    arrowstand_report_startup("scene", emscripten_performance_now());
     g_impl = &m;
     emscripten_set_main_loop(frameCallback, 0, 0);
     return true;
