@@ -22,7 +22,8 @@ constexpr double kAskAgain = 1.0;       // real seconds between two presses on t
 constexpr double kReviveWait = 8.0;     // real seconds the death screen waits for a video to show
 constexpr double kComeBackWait = 2.0;   // real seconds after the reward for the hero to be back
 constexpr double kVideoShowWait = 0.5;
-constexpr double kGlance = 0.2;         // real seconds between two readings of the HUD's numbers  // real seconds for an overlay to show after a video press
+constexpr double kGlance = 0.2;
+constexpr int kScanFrames = 3;          // frames between two looks over the whole field         // real seconds between two readings of the HUD's numbers  // real seconds for an overlay to show after a video press
 
 uint64_t key(ObjectRef o) { return (uint64_t(o.id().gen) << 32) | o.id().index; }
 
@@ -120,6 +121,8 @@ void Bot::sceneLoaded() {
     nextMenuAction_ = w_.realTime() + kSettle;
     nextRead_ = 0;
     gold_ = -1;
+    front_ = ObjectRef{};
+    scanFrame_ = 0;
     releaseSticks();
 
     bool tutorial = scene_ == "tutorial";
@@ -339,8 +342,14 @@ void Bot::onDeathScreen() {
 
 void Bot::playBattle(bool tutorial) {
     Input& in = w_.input();
-    ObjectRef front;
-    scanEnemies(front);
+    // The field is looked over every few frames; in between the bot keeps its eye on the enemy
+    // it picked while that one still walks.
+    if (++scanFrame_ >= kScanFrames || !front_ || front_.name() == "dead" || front_.layer() == 9) {
+        scanFrame_ = 0;
+        front_ = ObjectRef{};
+        scanEnemies(front_);
+    }
+    ObjectRef front = front_;
     // The HUD's level and gold, read a few times a second as a player glances at them.
     if (w_.realTime() >= nextRead_) {
         nextRead_ = w_.realTime() + kGlance;

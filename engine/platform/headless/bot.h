@@ -129,6 +129,8 @@ private:
     int32_t battleHires_ = 0;
     double nextRead_ = 0;         // real time of the next reading of the HUD's numbers
     int32_t gold_ = -1;           // the battle gold last read
+    ObjectRef front_;             // the enemy the bot aims at
+    int scanFrame_ = 0;
     float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
     bool lapsing_ = false;
     double tutorialAimChange_ = 0;
