@@ -207,6 +207,33 @@ TEST(RenderPrep, MirroringFlipsAndOwnSize) {
     EXPECT_EQ(v[9].u, v[0].u);
 }
 
+TEST(RenderPrep, TextUnderAMirroredParentStillReadsLeftToRight) {
+    Scene s;
+    s.camera({0, 0, -10});
+    s.text("plain", {0, 0, 0}, "GUARD", 0);
+    ObjectRef figure = s.world.create("figure");
+    figure.setLocalScale({-1, 1, 1});  // turned to face the other way
+    s.text("label", {0, 0, 0}, "GUARD", 1, figure).align = 0;
+    ObjectRef left = s.world.create("left");
+    left.setLocalScale({-1, 1, 1});
+    s.text("plainLeft", {0, 0, 0}, "GUARD", 2, left);
+    s.text("plainAligned", {0, 0, 0}, "GUARD", 3).align = 0;
+    s.build();
+    const size_t n = s.list.quads() / 4;
+    ASSERT_EQ(n * 4, s.list.quads());
+    const Vertex* v = s.list.vertices.data();
+    // Centred: the mirrored label draws exactly where the plain one does, letter for letter.
+    for (size_t i = 0; i < n * 4; ++i) {
+        EXPECT_EQ(v[i].x, v[2 * n * 4 + i].x) << i;
+        EXPECT_EQ(v[i].u, v[2 * n * 4 + i].u) << i;
+    }
+    // Left-aligned: it reads left to right from its place (each letter's left corner on the left).
+    for (size_t q = 0; q < n; ++q) {
+        EXPECT_LT(v[(n + q) * 4].x, v[(n + q) * 4 + 1].x) << q;
+        EXPECT_EQ(v[(n + q) * 4].x, v[(3 * n + q) * 4].x) << q;
+    }
+}
+
 TEST(RenderPrep, ColourIsPremultipliedAndInvisibleOrInactiveDrawNothing) {
     Scene s;
     s.camera({0, 0, -10});

@@ -171,11 +171,15 @@ struct RenderPrep::Walk {
         for (const GlyphQuad& g : prep.glyphs_) {
             bx0 = std::min(bx0, g.x0), by0 = std::min(by0, g.y0), bx1 = std::max(bx1, g.x1), by1 = std::max(by1, g.y1);
         }
-        if (!visible(m, bx0 * s, by0 * s, bx1 * s, by1 * s, pass)) return;
+        // Letters always read left to right: under a mirrored parent (a figure turned to face the
+        // other way) a text keeps its place but not the mirroring.
+        Affine tm = m;
+        if (tm.c0.x * tm.c1.y - tm.c0.y * tm.c1.x < 0.f) tm.c0 = tm.c0 * -1.f;
+        if (!visible(tm, bx0 * s, by0 * s, bx1 * s, by1 * s, pass)) return;
         uint32_t rgba = packColor(t.color);
         uint32_t first = uint32_t(prep.scratch_.size() / 4);
         for (const GlyphQuad& g : prep.glyphs_)
-            push(m, g.x0 * s, g.y0 * s, g.x1 * s, g.y1 * s, g.s0, g.t0, g.s1, g.t1, rgba);
+            push(tm, g.x0 * s, g.y0 * s, g.x1 * s, g.y1 * s, g.s0, g.t0, g.s1, g.t1, rgba);
         prep.items_.push_back({pass, t.order, depth, Texture::Font, seq++, first, uint32_t(prep.glyphs_.size())});
     }
 };
