@@ -283,9 +283,13 @@ void PhysicsWorld::step(World& world, float dt) {
 
 void PhysicsWorld::integrate(World& world, float dt) {
     const auto& list = world.componentsOf(*bodyType());
+    Component* const* items = list.data();
+    const ObjectPrefetch objects(world, list, list);
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
-        if (k + 8 < kn) __builtin_prefetch(list[k + 8]);
-        auto* rb = static_cast<RigidBody*>(list[k]);
+        // As for the colliders: bodies fetched far ahead, their objects' data nearer.
+        if (k + 24 < kn) __builtin_prefetch(items[k + 24]);
+        if (k + 12 < kn) objects.prefetch(items[k + 12]->object().id().index);
+        auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
         ObjectId id = rb->object().id();
         World::ObjectData& d = world.data(id);
@@ -345,8 +349,8 @@ void PhysicsWorld::gather(World& world) {
             // A layer that touches nothing takes no part in the step (ray casts and point
             // queries still see its colliders).
             if (gMask[d.layer] == 0) continue;
-            Compact& cs = compact_[count];
-            Vec3 half, axis[3];
+            // Worked out in registers and stored once (a store read back at once stalls).
+            Vec3 center, ext, half, axis[3];
             bool aligned = true;
             const bool root = d.parent == World::kNone;
             const Quat& q = d.localRotation;
@@ -354,21 +358,21 @@ void PhysicsWorld::gather(World& world) {
                 // Most colliders: on an unrotated root, scaled and moved along the world axes
                 // (the same arithmetic as the general matrix, without its zero terms).
                 const Vec3 sc = d.localScale, p = d.localPosition, cc = c->center;
-                cs.center = {sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
+                center = {sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
                 if (isBox) {
                     const Vec3 size = static_cast<const BoxCollider*>(c)->size;
-                    cs.ext = {absf(sc.x * (size.x * 0.5f)), absf(sc.y * (size.y * 0.5f)), absf(sc.z * (size.z * 0.5f))};
+                    ext = {absf(sc.x * (size.x * 0.5f)), absf(sc.y * (size.y * 0.5f)), absf(sc.z * (size.z * 0.5f))};
                 } else {
                     const float scale = std::max(std::max(absf(sc.x), absf(sc.y)), absf(sc.z));
                     const float r = absf(static_cast<const SphereCollider*>(c)->radius) * scale;
-                    cs.ext = {r, r, r};
+                    ext = {r, r, r};
                 }
-                half = cs.ext;
             } else {
-                aligned = shapeCore(matrixOf(world, id, d), *c, isBox, cs.center, cs.ext, half, axis);
+                aligned = shapeCore(matrixOf(world, id, d), *c, isBox, center, ext, half, axis);
             }
-            const Vec3 lo = cs.center - cs.ext, hi = cs.center + cs.ext;
+            const Vec3 lo = center - ext, hi = center + ext;
             if (!finite(lo) || !finite(hi)) continue;
+            compact_[count] = {center, ext};
             uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0);
             if (isBox) {
                 flags |= kIsBox;
@@ -384,16 +388,7 @@ void PhysicsWorld::gather(World& world) {
             compIds_[count] = c->id();
             objIndex_[count] = id.index;
             layerOf_[count] = uint8_t(d.layer);
-            LayerSums& ls = sums[d.layer];
-            const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-            ls.sum += std::max(pw, ph);
-            ls.w += pw;
-            ls.h += ph;
-            ls.x0 = std::min(ls.x0, lo.x);
-            ls.y0 = std::min(ls.y0, lo.y);
-            ls.x1 = std::max(ls.x1, hi.x);
-            ls.y1 = std::max(ls.y1, hi.y);
-            ++ls.count;
+            ++sums[d.layer].count;
             ++count;
         }
     }
@@ -407,6 +402,24 @@ void PhysicsWorld::gather(World& world) {
     for (uint32_t i = 0; i < n; ++i) order_[counts[layerOf_[i]]++] = i;
     body_.assign(n, kUnknown);
     stats_.colliders = n;
+    for (int l = 0; l < kLayerCount; ++l) {
+        LayerSums& ls = sums[l];
+        if (ls.count == 0) continue;
+        double sum = 0, w = 0, h = 0;
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (uint32_t k = layerBegin_[l], e = layerBegin_[l + 1]; k < e; ++k) {
+            const Proxy& p = proxies_[order_[k]];
+            const float pw = p.maxx - p.minx, ph = p.maxy - p.miny;
+            sum += std::max(pw, ph);
+            w += pw;
+            h += ph;
+            x0 = std::min(x0, p.minx);
+            y0 = std::min(y0, p.miny);
+            x1 = std::max(x1, p.maxx);
+            y1 = std::max(y1, p.maxy);
+        }
+        ls.sum = sum, ls.w = w, ls.h = h, ls.x0 = x0, ls.y0 = y0, ls.x1 = x1, ls.y1 = y1;
+    }
     // Per layer: the bounds and the cell size (the mean size of its colliders).
     for (int l = 0; l < kLayerCount; ++l) {
         const LayerSums& ls = sums[l];
@@ -420,7 +433,9 @@ void PhysicsWorld::gather(World& world) {
         g.miny = ls.y0;
         g.maxx = ls.x1;
         g.maxy = ls.y1;
-        float cell = float(ls.sum / count);
+        // A little over the mean size: colliders of the common size that stand on a round
+        // height (the ground) then cover one row of cells, not two.
+        float cell = float(ls.sum / count) * 1.01f;
         // Few enough cells that the grid stays dense: about four per collider at most.
         double cellsWanted = 4.0 * count + 64;
         double area = double(ls.x1 - ls.x0) * double(ls.y1 - ls.y0);
@@ -439,21 +454,15 @@ void PhysicsWorld::gather(World& world) {
     }
 }
 
-namespace {
-struct Span {
-    int32_t x0, y0, x1, y1;
-    int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
-};
-inline Span spanOf(float minx, float miny, float maxx, float maxy, float inv) {
+inline PhysicsWorld::Span PhysicsWorld::spanOf(float minx, float miny, float maxx, float maxy, float inv) {
     return {cellOf(minx, inv), cellOf(miny, inv), cellOf(maxx, inv), cellOf(maxy, inv)};
 }
-}  // namespace
 
 void PhysicsWorld::buildGrid() {
     oversize_.assign(count_, 0);
     oversizeList_.clear();
     cellStart_.clear();
-    entries_.clear();
+    size_t entriesUsed = 0;  // entries_ only grows: refilled, not zeroed, each step
     // Decide, for each touching pair of present layers, which side is gridded: the other side
     // queries it. Query from the side that visits fewer cells.
     pairPlan_.clear();
@@ -489,11 +498,13 @@ void PhysicsWorld::buildGrid() {
         size_t cells = size_t(g.w) * size_t(g.h);
         cellStart_.resize(cellStart_.size() + cells + 1, 0);
         uint32_t* start = cellStart_.data() + g.base;
-        // Count, then fill (a counting sort of the entries by cell).
+        // Count, then fill (a counting sort of the entries by cell); the cells each collider
+        // covers are worked out once.
+        if (spans_.size() < e - b) spans_.resize(e - b);
         for (uint32_t k = b; k < e; ++k) {
             uint32_t i = order_[k];
             const Proxy& p = proxies_[i];
-            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
+            const Span s = spans_[k - b] = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
             if (s.cells() > kMaxCellsPerProxy) {
                 if (!oversize_[i]) oversizeList_.push_back(i);
                 oversize_[i] = 1;
@@ -503,14 +514,15 @@ void PhysicsWorld::buildGrid() {
                 for (int32_t cx = s.x0; cx <= s.x1; ++cx) ++start[(cy - g.y0) * g.w + (cx - g.x0) + 1];
         }
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        g.entryBase = uint32_t(entries_.size());
-        entries_.resize(entries_.size() + start[cells]);
+        g.entryBase = uint32_t(entriesUsed);
+        entriesUsed += start[cells];
+        if (entries_.size() < entriesUsed) entries_.resize(entriesUsed);
         GridEntry* out = entries_.data() + g.entryBase;
         for (uint32_t k = b; k < e; ++k) {
             uint32_t i = order_[k];
             if (oversize_[i]) continue;
             const Proxy& p = proxies_[i];
-            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
+            const Span s = spans_[k - b];
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
                 for (int32_t cx = s.x0; cx <= s.x1; ++cx)
                     out[start[(cy - g.y0) * g.w + (cx - g.x0)]++] = {p.minx, p.miny, p.maxx, p.maxy, i};
@@ -569,21 +581,35 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     }
 }
 
-bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
+inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
     const Compact& ca = compact_[a];
     const Compact& cb = compact_[b];
     // The bounding boxes already meet on x and y; z decides for two aligned boxes.
     if (ca.center.z - ca.ext.z > cb.center.z + cb.ext.z || cb.center.z - cb.ext.z > ca.center.z + ca.ext.z)
         return false;
     const uint8_t fa = flags_[a], fb = flags_[b];
-    if ((fa & fb & kAligned) && (fa & fb & kIsBox)) return true;
+    const bool boxA = fa & kIsBox, boxB = fb & kIsBox;
+    if (boxA && boxB && (fa & fb & kAligned)) return true;
+    if (boxA != boxB && ((boxA ? fa : fb) & kAligned)) {
+        // A sphere and an aligned box: the same sums as for any box, on the world axes.
+        const Compact& s = boxA ? cb : ca;
+        const Compact& bx = boxA ? ca : cb;
+        const Vec3 d = s.center - bx.center;
+        const float ex = std::max(absf(d.x) - bx.ext.x, 0.f), ey = std::max(absf(d.y) - bx.ext.y, 0.f),
+                    ez = std::max(absf(d.z) - bx.ext.z, 0.f);
+        return ex * ex + ey * ey + ez * ez <= s.ext.x * s.ext.x;
+    }
+    if (!boxA && !boxB) {
+        const float r = ca.ext.x + cb.ext.x;
+        return (ca.center - cb.center).lengthSquared() <= r * r;
+    }
     Shape sa, sb;
     shapeOf(a, sa);
     shapeOf(b, sb);
     return shapesOverlap(sa, sb);
 }
 
-void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
+inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
     if (!((flags_[a] | flags_[b]) & kTrigger)) return;
     if (objIndex_[a] == objIndex_[b]) return;
     if (!overlap(a, b)) return;
@@ -680,18 +706,20 @@ void PhysicsWorld::findPairs(World& world) {
             s.y0 = std::max(s.y0, g.y0);
             s.x1 = std::min(s.x1, gx1);
             s.y1 = std::min(s.y1, gy1);
+            // A pair is reported only in the cell holding the corner of the overlap; along an
+            // axis on which the query covers one cell, that is the cell at hand.
+            const bool oneCol = s.x0 == s.x1 || g.inv == 0, oneRow = s.y0 == s.y1 || g.inv == 0;
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
                 for (int32_t cx = s.x0; cx <= s.x1; ++cx) {
                     const int32_t cell = (cy - g.y0) * g.w + (cx - g.x0);
                     for (uint32_t e = start[cell], ee = start[cell + 1]; e < ee; ++e) {
                         const GridEntry& pb = entries[e];
-                        if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy)
+                        // One branch for the four sides (all bounds are finite).
+                        if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
                             continue;
                         if (same && pb.proxy <= a) continue;
-                        // Report a pair only in the cell holding the corner of their overlap.
-                        if ((g.inv != 0 && (cellOf(std::max(pa.minx, pb.minx), g.inv) != cx ||
-                                            cellOf(std::max(pa.miny, pb.miny), g.inv) != cy)))
-                            continue;
+                        if (!oneCol && cellOf(std::max(pa.minx, pb.minx), g.inv) != cx) continue;
+                        if (!oneRow && cellOf(std::max(pa.miny, pb.miny), g.inv) != cy) continue;
                         testPair(world, a, pb.proxy);
                     }
                 }

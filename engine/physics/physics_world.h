@@ -138,6 +138,12 @@ private:
     std::vector<Plan> pairPlan_;
     std::vector<uint32_t> cellStart_;
     std::vector<GridEntry> entries_;
+    struct Span {
+        int32_t x0, y0, x1, y1;  // the cells a collider covers, inclusive
+        int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
+    };
+    static Span spanOf(float minx, float miny, float maxx, float maxy, float inv);
+    std::vector<Span> spans_;        // of the layer being gridded
     std::vector<uint8_t> oversize_;  // covers too many cells: tested against everyone
     std::vector<uint32_t> oversizeList_;
 
