@@ -63,7 +63,9 @@ icon_svg=web/icon.svg
 for size in 192 512; do
   [ "$site/icons/icon-$size.png" -nt "$icon_svg" ] || rsvg-convert -w $size -h $size -o "$site/icons/icon-$size.png" "$icon_svg"
 done
-# The worker's cache name changes with the files, so an update replaces the old copy.
-version=$(cat "$site"/index.html "$site"/arrowstand.js "$site"/arrowstand.wasm "$site"/arrowstand.data "$site"/arrowstand-data.js | sha256sum | cut -c1-16)
+# The worker's cache name changes with the files, so an update replaces the old copy (and only
+# then: the packer's fresh package id, unused by the page, does not count as a change).
+version=$( { cat "$site"/index.html "$site"/arrowstand.js "$site"/arrowstand.wasm "$site"/arrowstand.data
+             sed 's/"package_uuid": *"[^"]*"//' "$site"/arrowstand-data.js; } | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$version/" web/sw.js > "$site/sw.js"
 echo "web build: $site (version $version)"
