@@ -316,7 +316,7 @@ void PhysicsWorld::gather(World& world) {
         layerOf_.resize(most);
     }
     obbs_.clear();
-    // Per layer, while gathering: the bounds and the sums that size its grid cells.
+    // Per layer: how many colliders it has, its bounds and the sums that size its grid cells.
     struct LayerSums {
         double sum = 0, w = 0, h = 0;
         float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -325,6 +325,14 @@ void PhysicsWorld::gather(World& world) {
     LayerSums sums[kLayerCount];
     const ObjectPrefetch objects(world, world.componentsOf(*boxType()), world.componentsOf(*sphereType()));
     uint32_t count = 0;
+    // Written through plain pointers: a byte store could otherwise be any vector's pointer.
+    Compact* const compactOut = compact_.data();
+    uint32_t* const obbOfOut = obbOf_.data();
+    Proxy* const proxiesOut = proxies_.data();
+    ComponentId* const compIdsOut = compIds_.data();
+    uint32_t* const objIndexOut = objIndex_.data();
+    uint8_t* const flagsOut = flags_.data();
+    uint8_t* const layerOut = layerOf_.data();
     for (const ComponentType* t : {boxType(), sphereType()}) {
         const bool isBox = t == boxType();
         const auto& list = world.componentsOf(*t);
@@ -349,10 +357,11 @@ void PhysicsWorld::gather(World& world) {
             // A layer that touches nothing takes no part in the step (ray casts and point
             // queries still see its colliders).
             if (gMask[d.layer] == 0) continue;
-            // Worked out in registers and stored once (a store read back at once stalls).
-            Vec3 center, ext, half, axis[3];
-            bool aligned = true;
+            // Worked out in registers and stored once: the general case has its own variables,
+            // so that these never need an address (a store read back at once stalls).
+            Vec3 center, ext;
             const bool root = d.parent == World::kNone;
+            uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | kAligned;
             const Quat& q = d.localRotation;
             if (root && q.x == 0 && q.y == 0 && q.z == 0) {
                 // Most colliders: on an unrotated root, scaled and moved along the world axes
@@ -361,33 +370,33 @@ void PhysicsWorld::gather(World& world) {
                 center = {sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
                 if (isBox) {
                     const Vec3 size = static_cast<const BoxCollider*>(c)->size;
-                    ext = {absf(sc.x * (size.x * 0.5f)), absf(sc.y * (size.y * 0.5f)), absf(sc.z * (size.z * 0.5f))};
+                    ext = {std::fabs(sc.x * (size.x * 0.5f)), std::fabs(sc.y * (size.y * 0.5f)),
+                           std::fabs(sc.z * (size.z * 0.5f))};
                 } else {
-                    const float scale = std::max(std::max(absf(sc.x), absf(sc.y)), absf(sc.z));
-                    const float r = absf(static_cast<const SphereCollider*>(c)->radius) * scale;
+                    const float scale = std::max(std::max(std::fabs(sc.x), std::fabs(sc.y)), std::fabs(sc.z));
+                    const float r = std::fabs(static_cast<const SphereCollider*>(c)->radius) * scale;
                     ext = {r, r, r};
                 }
             } else {
-                aligned = shapeCore(matrixOf(world, id, d), *c, isBox, center, ext, half, axis);
-            }
-            const Vec3 lo = center - ext, hi = center + ext;
-            if (!finite(lo) || !finite(hi)) continue;
-            compact_[count] = {center, ext};
-            uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0);
-            if (isBox) {
-                flags |= kIsBox;
-                if (aligned) {
-                    flags |= kAligned;
-                } else {
-                    obbOf_[count] = uint32_t(obbs_.size());
+                Vec3 gc, ge, half, axis[3];
+                const bool aligned = shapeCore(matrixOf(world, id, d), *c, isBox, gc, ge, half, axis);
+                if (!finite(gc - ge) || !finite(gc + ge)) continue;
+                center = gc;
+                ext = ge;
+                if (!aligned) {
+                    flags &= uint8_t(~kAligned);
+                    obbOfOut[count] = uint32_t(obbs_.size());
                     obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
                 }
             }
-            flags_[count] = flags;
-            proxies_[count] = {lo.x, lo.y, hi.x, hi.y, count};
-            compIds_[count] = c->id();
-            objIndex_[count] = id.index;
-            layerOf_[count] = uint8_t(d.layer);
+            const Vec3 lo = center - ext, hi = center + ext;
+            if (!finite(lo) || !finite(hi)) continue;
+            compactOut[count] = {center, ext};
+            flagsOut[count] = flags;
+            proxiesOut[count] = {lo.x, lo.y, hi.x, hi.y, count};
+            compIdsOut[count] = c->id();
+            objIndexOut[count] = id.index;
+            layerOut[count] = uint8_t(d.layer);
             ++sums[d.layer].count;
             ++count;
         }

@@ -5,7 +5,9 @@
 //      speed to its drag (v *= 1 / (1 + drag * dt)) and moves its object by velocity * dt; the
 //      object's children and their colliders follow. Kinematic bodies stay where code puts them.
 //   2. The world shape of every enabled box and sphere collider on an active object is computed
-//      from its object's position, rotation and scale (boxes keep their z extent).
+//      from its object's position, rotation and scale (boxes keep their z extent). A collider
+//      on a layer that touches no layer at all is left out (ray casts and point queries still
+//      see it).
 //   3. Pairs of colliders that overlap, whose layers touch (physics::layersCollide) and of which
 //      at least one is a trigger, are found through a uniform grid per layer. Two colliders on
 //      the same object or below the same rigid body never touch each other.
