@@ -317,9 +317,22 @@ try {
   console.log(`first frame ${Math.round(offline.firstFrameMs)} ms after loading from the page's own copy`);
   await context.setOffline(false);
 
+  // ---- started straight in the tutorial from the address: the services are there, so the
+  // tutorial starts as on a first start (its first hint only, its start logged by a new run)
+  const starts = async () => (await statsLines()).filter((l) => l.endsWith(" tutor1start")).length;
+  const startsBefore = await starts();
+  await page.goto(base + "?scene=tutorial");
+  await waitScene("tutorial");
+  await frames(10);
+  const hints = [await onScreen("TutorialHints/cloud0"), await onScreen("TutorialHints/cloud1"), await onScreen("TutorialHints/cloud7")];
+  check(hints[0] && !hints[1] && hints[2], `started straight in the tutorial, only the first step's hint and pointer show (${JSON.stringify(hints)})`);
+  check(await until(([k, n]) => (localStorage.getItem(k) || "").split("\n").filter((l) => l.endsWith(" tutor1start")).length > n,
+                    [logKey, startsBefore], 5000),
+        "started straight in the tutorial, its start reaches the statistics log");
+
   // ---- a damaged store is kept aside and the game starts afresh, not from garbage
   await page.evaluate(() => localStorage.setItem("arrowstand.store", "{\"gold\": 99, broken"));
-  await page.reload();
+  await page.goto(base);
   await waitFrames(1);
   await waitScene("tutorial");
   const damaged = await page.evaluate(() => [localStorage.getItem("arrowstand.store.damaged"), localStorage.getItem("arrowstand.store")]);

@@ -58,5 +58,13 @@ int main() {
         });
         return 1;
     }
+    // The boot scene makes the two service objects that live for the whole run; a start straight
+    // in another scene gets them here, before its first frame, so that its signals have a reader.
+    if (options.scene != kSceneBoot) {
+        engine::World& world = app->core().world();
+        for (const char* prefab : {"services/app_metrica", "services/ads"})
+            if (!app->core().loader().instantiatePrefab(world, prefab))
+                engine::logError(std::string("cannot make the service ") + prefab + ": " + app->core().loader().lastError());
+    }
     return 0;
 }
