@@ -8,8 +8,9 @@
 #   3. one more battle of --lapse-seconds in which the bot walks into the enemies now and then:
 #      deaths, revives through the rewarded video, returns to the menu and new battles.
 # It prints resident memory and live objects by kind over time, and fails on a sanitizer report
-# or a leak, a run that fails, a first start that does not get through the tutorial, or memory or
-# objects that keep growing once the battle has settled.
+# or a leak, a run that fails, a first start that does not get through the tutorial, a scene that
+# when loaded again starts with more objects than the first time, or memory or objects that keep
+# growing once the battle has settled.
 #
 #   tools/soak.sh                      the short run CI makes (a few minutes on two cores)
 #   tools/soak.sh --battles 3 --battle-seconds 1800 --lapse-seconds 600 --report-every 60
@@ -80,23 +81,39 @@ print(f"{name}: {'game s':>7} {'rss MB':>7} {'objects':>8}  most numerous kinds"
 for t, rss, n, kinds in rows:
     top = ' '.join(f"{k}={v}" for k, v in sorted(kinds.items(), key=lambda kv: -kv[1])[:6])
     print(f"{name}: {t:>7} {rss:>7.1f} {n:>8}  {top}")
-if len(rows) < 6:
-    sys.exit(0)  # too short to tell growth from settling
+# A scene loaded again starts with what it started with the first time: everything of the scene
+# before went with it, and what survives loads (the services) does not pile up. A video overlay
+# on screen during a load would add its few objects.
+loads, gone = {}, []
+for line in open(log, errors='replace'):
+    m = re.match(r'live at load: (.*), objects (\d+)', line)
+    if m:
+        first = loads.setdefault(m.group(1), int(m.group(2)))
+        if int(m.group(2)) > first + 5:
+            gone.append(f"{name}: the scene {m.group(1)} starts with {m.group(2)} objects, the first time with {first}")
+for g in gone[:5]:
+    print(g)
+if gone:
+    sys.exit(1)
+if len(rows) < 15:
+    sys.exit(0)  # too few reports to tell growth from settling and bursts
 third = len(rows) // 3
 mid, late = rows[third:2 * third], rows[2 * third:]
-# Bursts (an arrow rain, a wave) come and go between reports, so growth is when even the least
-# of the late reports is above the most of the middle ones.
+# Bursts (an arrow rain, a wave) come and go between reports, so each third is judged by its
+# floor, the least of its reports: growth is when the floor of the late reports is well above the
+# floor of the middle ones. A kind that is not there in every report comes and goes.
+floor = lambda rows, f: min(f(r) for r in rows)
 bad = []
-low, high = min(r[1] for r in late), max(r[1] for r in mid)
-if low > high * 1.1 + 8:
-    bad.append(f"resident memory grows: at most {high:.1f} MB, then at least {low:.1f} MB")
-low, high = min(r[2] for r in late), max(r[2] for r in mid)
-if low > high * 1.2 + 100:
-    bad.append(f"live objects grow: at most {high}, then at least {low}")
+a, b = floor(mid, lambda r: r[1]), floor(late, lambda r: r[1])
+if b > a * 1.1 + 8:
+    bad.append(f"resident memory grows: {a:.1f} MB, then {b:.1f} MB")
+a, b = floor(mid, lambda r: r[2]), floor(late, lambda r: r[2])
+if b > a * 1.2 + 100:
+    bad.append(f"live objects grow: {a}, then {b}")
 for kind in sorted(set(k for r in late for k in r[3])):
-    low, high = min(r[3].get(kind, 0) for r in late), max(r[3].get(kind, 0) for r in mid)
-    if low > high * 1.3 + 30:
-        bad.append(f"objects of kind {kind} pile up: at most {high}, then at least {low}")
+    a, b = floor(mid, lambda r: r[3].get(kind, 0)), floor(late, lambda r: r[3].get(kind, 0))
+    if a > 0 and b > a * 1.3 + 30:
+        bad.append(f"objects of kind {kind} pile up: {a}, then {b}")
 for b in bad:
     print(f"{name}: {b}")
 sys.exit(1 if bad else 0)

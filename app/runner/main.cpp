@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
         if (app.world().sceneLoads() != loads) {
             loads = app.world().sceneLoads();
             std::printf("scene: %s (frame %lld)\n", app.world().sceneName().c_str(), static_cast<long long>(n));
+            // What is alive right after a load: the new scene and what survives loads. The same
+            // scene loaded again must start with the same count.
+            if (reportEvery > 0) std::printf("live at load: %s, objects %zu\n", app.world().sceneName().c_str(), app.world().objectCount());
             std::fflush(stdout);
         }
     }
