@@ -71,6 +71,17 @@ struct Quat {
     Quat normalized() const;
 };
 
+inline Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Quat Quat::normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-20f) return {};
+    return {x / l, y / l, z / l, w / l};
+}
+
 inline Vec3 Quat::rotate(Vec3 v) const {
     Vec3 u{x, y, z};
     Vec3 t = cross(u, v) * 2.f;

@@ -4,6 +4,19 @@
 
 namespace engine {
 
+namespace {
+// The object's data, checked once (the world's own check covers a removed object).
+World::ObjectData& dataOf(World* world, ObjectId id) {
+    if (!world) throw MissingObject("use of a scene object that does not exist");
+    return world->data(id);
+}
+// For the world's transform queries, which check the object themselves.
+World& worldOf(World* world) {
+    if (!world) throw MissingObject("use of a scene object that does not exist");
+    return *world;
+}
+}  // namespace
+
 World& ObjectRef::w() const {
     if (!world_ || !world_->alive(id_)) throw MissingObject("use of a scene object that does not exist");
     return *world_;
@@ -17,31 +30,31 @@ bool ObjectRef::operator==(const ObjectRef& o) const {
     return id_ == o.id_;
 }
 
-const std::string& ObjectRef::name() const { return w().data(id_).name; }
+const std::string& ObjectRef::name() const { return dataOf(world_, id_).name; }
 void ObjectRef::setName(std::string_view name) const { w().setName(id_, name); }
-const std::string& ObjectRef::tag() const { return w().data(id_).tag; }
-void ObjectRef::setTag(std::string_view tag) const { w().data(id_).tag = std::string(tag); }
-int ObjectRef::layer() const { return w().data(id_).layer; }
-void ObjectRef::setLayer(int layer) const { w().data(id_).layer = layer; }
+const std::string& ObjectRef::tag() const { return dataOf(world_, id_).tag; }
+void ObjectRef::setTag(std::string_view tag) const { dataOf(world_, id_).tag = std::string(tag); }
+int ObjectRef::layer() const { return dataOf(world_, id_).layer; }
+void ObjectRef::setLayer(int layer) const { dataOf(world_, id_).layer = layer; }
 
-bool ObjectRef::activeSelf() const { return w().data(id_).activeSelf; }
-bool ObjectRef::activeInHierarchy() const { return w().data(id_).activeInHierarchy; }
+bool ObjectRef::activeSelf() const { return dataOf(world_, id_).activeSelf; }
+bool ObjectRef::activeInHierarchy() const { return dataOf(world_, id_).activeInHierarchy; }
 void ObjectRef::setActive(bool active) const { w().setActive(id_, active); }
 
-Vec3 ObjectRef::position() const { return w().worldPosition(id_); }
-void ObjectRef::setPosition(Vec3 p) const { w().setWorldPosition(id_, p); }
-Vec3 ObjectRef::localPosition() const { return w().data(id_).localPosition; }
-void ObjectRef::setLocalPosition(Vec3 p) const { w().data(id_).localPosition = p; }
-Quat ObjectRef::rotation() const { return w().worldRotation(id_); }
-void ObjectRef::setRotation(Quat q) const { w().setWorldRotation(id_, q); }
-Quat ObjectRef::localRotation() const { return w().data(id_).localRotation; }
-void ObjectRef::setLocalRotation(Quat q) const { w().data(id_).localRotation = q.normalized(); }
+Vec3 ObjectRef::position() const { return worldOf(world_).worldPosition(id_); }
+void ObjectRef::setPosition(Vec3 p) const { worldOf(world_).setWorldPosition(id_, p); }
+Vec3 ObjectRef::localPosition() const { return dataOf(world_, id_).localPosition; }
+void ObjectRef::setLocalPosition(Vec3 p) const { dataOf(world_, id_).localPosition = p; }
+Quat ObjectRef::rotation() const { return worldOf(world_).worldRotation(id_); }
+void ObjectRef::setRotation(Quat q) const { worldOf(world_).setWorldRotation(id_, q); }
+Quat ObjectRef::localRotation() const { return dataOf(world_, id_).localRotation; }
+void ObjectRef::setLocalRotation(Quat q) const { dataOf(world_, id_).localRotation = q.normalized(); }
 Vec3 ObjectRef::eulerAngles() const { return rotation().euler(); }
 void ObjectRef::setEulerAngles(Vec3 d) const { setRotation(Quat::fromEuler(d)); }
 Vec3 ObjectRef::localEulerAngles() const { return localRotation().euler(); }
 void ObjectRef::setLocalEulerAngles(Vec3 d) const { setLocalRotation(Quat::fromEuler(d)); }
-Vec3 ObjectRef::localScale() const { return w().data(id_).localScale; }
-void ObjectRef::setLocalScale(Vec3 s) const { w().data(id_).localScale = s; }
+Vec3 ObjectRef::localScale() const { return dataOf(world_, id_).localScale; }
+void ObjectRef::setLocalScale(Vec3 s) const { dataOf(world_, id_).localScale = s; }
 
 Vec3 ObjectRef::lossyScale() const {
     World& wd = w();
@@ -62,10 +75,10 @@ void ObjectRef::translateSelf(Vec3 v) const {
     wd.setWorldPosition(id_, wd.worldPosition(id_) + wd.worldRotation(id_).rotate(v));
 }
 
-Vec3 ObjectRef::transformPoint(Vec3 local) const { return w().worldMatrix(id_).apply(local); }
+Vec3 ObjectRef::transformPoint(Vec3 local) const { return worldOf(world_).worldMatrix(id_).apply(local); }
 
 ObjectRef ObjectRef::parent() const {
-    uint32_t p = w().data(id_).parent;
+    uint32_t p = dataOf(world_, id_).parent;
     return p == World::kNone ? ObjectRef() : world_->ref(p);
 }
 
@@ -75,22 +88,22 @@ void ObjectRef::setParent(ObjectRef parent, bool keepWorld) const {
     w().setParent(id_, parent.alive() ? parent.id() : ObjectId{}, keepWorld);
 }
 
-int ObjectRef::childCount() const { return int(w().data(id_).children.size()); }
+int ObjectRef::childCount() const { return int(dataOf(world_, id_).children.size()); }
 
 ObjectRef ObjectRef::child(int i) const {
-    const auto& ch = w().data(id_).children;
+    const auto& ch = dataOf(world_, id_).children;
     if (i < 0 || size_t(i) >= ch.size()) return {};
     return world_->ref(ch[size_t(i)]);
 }
 
 std::vector<ObjectRef> ObjectRef::children() const {
     std::vector<ObjectRef> out;
-    for (uint32_t c : w().data(id_).children) out.push_back(world_->ref(c));
+    for (uint32_t c : dataOf(world_, id_).children) out.push_back(world_->ref(c));
     return out;
 }
 
 ObjectRef ObjectRef::findChild(std::string_view name) const {
-    for (uint32_t c : w().data(id_).children)
+    for (uint32_t c : dataOf(world_, id_).children)
         if (world_->data(world_->ref(c).id()).name == name) return world_->ref(c);
     return {};
 }

@@ -51,15 +51,7 @@ uint32_t World::allocObject() {
     return index;
 }
 
-World::ObjectData& World::data(ObjectId id) {
-    if (!alive(id)) throw MissingObject("use of a scene object that does not exist");
-    return objects_[id.index];
-}
-
-const World::ObjectData& World::data(ObjectId id) const {
-    if (!alive(id)) throw MissingObject("use of a scene object that does not exist");
-    return objects_[id.index];
-}
+void World::missingObject() { throw MissingObject("use of a scene object that does not exist"); }
 
 ObjectRef World::create(std::string_view name, ObjectRef parent) {
     uint32_t index = allocObject();

@@ -164,8 +164,14 @@ public:
                objects_[id.index].used;
     }
     struct ObjectData;
-    ObjectData& data(ObjectId id);  // throws MissingObject when gone
-    const ObjectData& data(ObjectId id) const;
+    ObjectData& data(ObjectId id) {  // throws MissingObject when gone
+        if (!alive(id)) missingObject();
+        return objects_[id.index];
+    }
+    const ObjectData& data(ObjectId id) const {
+        if (!alive(id)) missingObject();
+        return objects_[id.index];
+    }
     Affine worldMatrix(ObjectId id) const;
     Vec3 worldPosition(ObjectId id) const;
     Quat worldRotation(ObjectId id) const;
@@ -176,7 +182,9 @@ public:
     void setParent(ObjectId id, ObjectId parent, bool keepWorld);
     ObjectRef ref(uint32_t index) const { return ObjectRef(const_cast<World*>(this), {index, objects_[index].gen}); }
 
-    struct ObjectData {
+    // What the frame reads most (handle check, activity, parent, local transform) comes first,
+    // on one cache line.
+    struct alignas(64) ObjectData {
         uint32_t gen = 0;
         bool used = false;
         bool activeSelf = true;
@@ -186,11 +194,11 @@ public:
         bool removing = false;
         int layer = 0;
         uint32_t parent = kNone;
-        std::string name;
-        std::string tag;
         Vec3 localPosition;
         Quat localRotation;
         Vec3 localScale{1, 1, 1};
+        std::string name;
+        std::string tag;
         std::vector<uint32_t> children;
         std::vector<ComponentId> components;
     };
@@ -217,17 +225,19 @@ private:
     // bodies through data()), so a cached matrix is checked against the values it was made from
     // instead of relying on every writer to say so. The result is the very same matrix the
     // parent chain gives, bit for bit.
-    struct TransformCache {
+    struct alignas(64) TransformCache {
+        // What the check reads, on the first cache line.
         uint64_t stamp = 0;        // 0: nothing cached; otherwise unique to this computation
         uint64_t parentStamp = 0;  // the parent's stamp when this was made
-        uint32_t parent = kNone;
         Vec3 position;
         Quat rotation;
         Vec3 scale;
+        uint32_t parent = kNone;
         Affine world;
     };
     const Affine& cachedWorldMatrix(uint32_t index) const;
 
+    [[noreturn]] static void missingObject();
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
