@@ -442,9 +442,7 @@ void PhysicsWorld::gather(World& world) {
         g.miny = ls.y0;
         g.maxx = ls.x1;
         g.maxy = ls.y1;
-        // A little over the mean size: colliders of the common size that stand on a round
-        // height (the ground) then cover one row of cells, not two.
-        float cell = float(ls.sum / count) * 1.01f;
+        float cell = float(ls.sum / count);
         // Few enough cells that the grid stays dense: about four per collider at most.
         double cellsWanted = 4.0 * count + 64;
         double area = double(ls.x1 - ls.x0) * double(ls.y1 - ls.y0);
