@@ -195,9 +195,10 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
 
 bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
 
-// Fetches an object's data ahead of its use, by index. The world keeps its objects' data in one
-// array; where two objects of the given components say otherwise, nothing is fetched. A fetch is
-// only a hint: a wrong one costs time, never a result.
+// Fetches an object's data ahead of its use, by index: the bytes up to its local transform
+// (what the step reads). The world keeps its objects' data in one array; where two objects of
+// the given components say otherwise, nothing is fetched. A fetch is only a hint: a wrong one
+// costs time, never a result.
 class ObjectPrefetch {
 public:
     ObjectPrefetch(World& world, const std::vector<Component*>& a, const std::vector<Component*>& b) {
@@ -205,21 +206,25 @@ public:
         const Component* last = !b.empty() ? b.back() : !a.empty() ? a.back() : nullptr;
         if (!first || !world.alive(first->object().id()) || !world.alive(last->object().id())) return;
         const ObjectId f = first->object().id(), l = last->object().id();
-        const uintptr_t fa = reinterpret_cast<uintptr_t>(&world.data(f));
+        const World::ObjectData& fd = world.data(f);
+        const uintptr_t fa = reinterpret_cast<uintptr_t>(&fd);
         const uintptr_t la = reinterpret_cast<uintptr_t>(&world.data(l));
         const uintptr_t base = fa - uintptr_t(f.index) * sizeof(World::ObjectData);
-        if (la == base + uintptr_t(l.index) * sizeof(World::ObjectData)) base_ = base;
+        if (la != base + uintptr_t(l.index) * sizeof(World::ObjectData)) return;
+        base_ = base;
+        const uintptr_t hotEnd = reinterpret_cast<uintptr_t>(&fd.localScale + 1) - fa;
+        last_ = hotEnd > 0 && hotEnd <= sizeof(World::ObjectData) ? hotEnd - 1 : sizeof(World::ObjectData) - 1;
     }
     void prefetch(uint32_t index) const {
         if (!base_) return;
         const uintptr_t at = base_ + uintptr_t(index) * sizeof(World::ObjectData);
         __builtin_prefetch(reinterpret_cast<const void*>(at));
-        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(World::ObjectData) / 2));
-        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(World::ObjectData) - 1));
+        if (((at + last_) >> 6) != (at >> 6)) __builtin_prefetch(reinterpret_cast<const void*>(at + last_));
     }
 
 private:
     uintptr_t base_ = 0;
+    uintptr_t last_ = 0;  // the last byte read, from the start of an object's data
 };
 
 }  // namespace
@@ -506,19 +511,28 @@ void PhysicsWorld::buildGrid() {
         cellStart_.resize(cellStart_.size() + cells + 1, 0);
         uint32_t* start = cellStart_.data() + g.base;
         // Count, then fill (a counting sort of the entries by cell); the cells each collider
-        // covers are worked out once.
+        // covers are worked out once, relative to the grid (local copies: the counts written
+        // below could otherwise be the grid's own fields).
+        const int32_t gx0 = g.x0, gy0 = g.y0, gw = g.w;
+        const float inv = g.inv;
         if (spans_.size() < e - b) spans_.resize(e - b);
+        Span* const spans = spans_.data();
+        const uint32_t* const order = order_.data();
+        const Proxy* const proxies = proxies_.data();
         for (uint32_t k = b; k < e; ++k) {
-            uint32_t i = order_[k];
-            const Proxy& p = proxies_[i];
-            const Span s = spans_[k - b] = spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv);
+            const uint32_t i = order[k];
+            const Proxy& p = proxies[i];
+            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, inv);
             if (s.cells() > kMaxCellsPerProxy) {
                 if (!oversize_[i]) oversizeList_.push_back(i);
                 oversize_[i] = 1;
+                spans[k - b] = {0, 0, -1, -1};  // no cells
                 continue;
             }
+            s = {s.x0 - gx0, s.y0 - gy0, s.x1 - gx0, s.y1 - gy0};
+            spans[k - b] = s;
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx) ++start[(cy - g.y0) * g.w + (cx - g.x0) + 1];
+                for (int32_t cx = s.x0; cx <= s.x1; ++cx) ++start[cy * gw + cx + 1];
         }
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
         g.entryBase = uint32_t(entriesUsed);
@@ -526,13 +540,13 @@ void PhysicsWorld::buildGrid() {
         if (entries_.size() < entriesUsed) entries_.resize(entriesUsed);
         GridEntry* out = entries_.data() + g.entryBase;
         for (uint32_t k = b; k < e; ++k) {
-            uint32_t i = order_[k];
-            if (oversize_[i]) continue;
-            const Proxy& p = proxies_[i];
-            const Span s = spans_[k - b];
+            const Span s = spans[k - b];
+            if (s.x1 < s.x0) continue;
+            const uint32_t i = order[k];
+            const Proxy& p = proxies[i];
+            const GridEntry entry{p.minx, p.miny, p.maxx, p.maxy, i};
             for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx)
-                    out[start[(cy - g.y0) * g.w + (cx - g.x0)]++] = {p.minx, p.miny, p.maxx, p.maxy, i};
+                for (int32_t cx = s.x0; cx <= s.x1; ++cx) out[start[cy * gw + cx]++] = entry;
         }
         for (size_t c = cells; c > 0; --c) start[c] = start[c - 1];
         start[0] = 0;
