@@ -94,9 +94,10 @@ void Arrow::onUpdate(float dt) {
 
     Vec3 v = need<RigidBody>(self, "rigid body").velocity;
     if (v.lengthSquared() > 0.f) {
-        Vec3 from = self.right();
+        const Quat rotation = self.rotation();
+        Vec3 from = rotation.rotate({1, 0, 0});  // the arrow's right
         Vec3 to = slerpDirection(from, v.normalized(), std::fmin(kTurnRate * dt, 1.f));
-        self.setRotation((Quat::fromTo(from, to) * self.rotation()).normalized());
+        self.setRotation((Quat::fromTo(from, to) * rotation).normalized());
     }
 
     timer += dt;

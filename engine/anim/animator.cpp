@@ -53,11 +53,12 @@ void Animator::setBool(std::string_view name, bool value) {
         const AnimParamKind* k = ctrl_->param(name);
         if (!k || *k != AnimParamKind::Bool) return;
     }
-    bools_[std::string(name)] = value;
+    if (auto it = bools_.find(name); it != bools_.end()) it->second = value;
+    else bools_.emplace(std::string(name), value);
 }
 
 bool Animator::getBool(std::string_view name) const {
-    auto it = bools_.find(std::string(name));
+    auto it = bools_.find(name);
     return it != bools_.end() && it->second;
 }
 
@@ -66,18 +67,19 @@ void Animator::setTrigger(std::string_view name) {
         const AnimParamKind* k = ctrl_->param(name);
         if (!k || *k != AnimParamKind::Trigger) return;
     }
-    triggers_[std::string(name)] = true;
+    if (auto it = triggers_.find(name); it != triggers_.end()) it->second = true;
+    else triggers_.emplace(std::string(name), true);
 }
 
 bool Animator::takeTrigger(std::string_view name) {
-    auto it = triggers_.find(std::string(name));
+    auto it = triggers_.find(name);
     if (it == triggers_.end() || !it->second) return false;
     it->second = false;
     return true;
 }
 
 bool Animator::triggerPending(std::string_view name) const {
-    auto it = triggers_.find(std::string(name));
+    auto it = triggers_.find(name);
     return it != triggers_.end() && it->second;
 }
 

@@ -7,6 +7,7 @@
 // only keeps the parameters it is given, so they can still be read back.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,8 +63,14 @@ private:
     bool boolValue(const std::string& name) const;
     bool triggerValue(const std::string& name) const;
 
-    std::unordered_map<std::string, bool> bools_;
-    std::unordered_map<std::string, bool> triggers_;
+    // Looked up by any text without building a string (parameters are set every frame).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Params = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
+    Params bools_;
+    Params triggers_;
     std::shared_ptr<const AnimController> ctrl_;
     std::string loadedName_;
     bool loaded_ = false;

@@ -702,7 +702,19 @@ void World::runStarts() {
 
 void World::runUpdates(float dt) {
     size_t n = updateList_.size();
+    // Components, their slots and their objects lie apart in memory, and a frame step is
+    // often short: each is fetched a few steps before it is needed.
+    auto componentAt = [this](size_t k) -> const Component* {
+        const ComponentId id = updateList_[k];
+        return id.index < comps_.size() ? comps_[id.index].ptr.get() : nullptr;
+    };
     for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n && updateList_[i + 8].index < comps_.size()) __builtin_prefetch(&comps_[updateList_[i + 8].index]);
+        if (i + 4 < n)
+            if (const Component* ahead = componentAt(i + 4)) __builtin_prefetch(ahead);
+        if (i + 2 < n)
+            if (const Component* ahead = componentAt(i + 2); ahead && ahead->object_.index < objects_.size())
+                __builtin_prefetch(&objects_[ahead->object_.index]);
         ComponentId id = updateList_[i];
         if (id.index >= comps_.size()) continue;
         ComponentSlot& s = comps_[id.index];
