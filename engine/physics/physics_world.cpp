@@ -292,7 +292,11 @@ void PhysicsWorld::integrate(World& world, float dt) {
     const ObjectPrefetch objects(world, list, list);
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
         // As for the colliders: bodies fetched far ahead, their objects' data nearer.
-        if (k + 24 < kn) __builtin_prefetch(items[k + 24]);
+        if (k + 24 < kn) {
+            const char* ahead = reinterpret_cast<const char*>(items[k + 24]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(RigidBody) - 1);
+        }
         if (k + 12 < kn) objects.prefetch(items[k + 12]->object().id().index);
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
@@ -351,7 +355,7 @@ void PhysicsWorld::gather(World& world) {
             if (k + kFar < kn) {
                 const char* ahead = reinterpret_cast<const char*>(items[k + kFar]);
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + (isBox ? sizeof(BoxCollider) : sizeof(SphereCollider)) - 1);
             }
             if (k + kNear < kn) objects.prefetch(items[k + kNear]->object().id().index);
             const auto* c = static_cast<const Collider*>(items[k]);
