@@ -709,11 +709,11 @@ void World::runUpdates(float dt) {
         return id.index < comps_.size() ? comps_[id.index].ptr.get() : nullptr;
     };
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n && updateList_[i + 8].index < comps_.size()) __builtin_prefetch(&comps_[updateList_[i + 8].index]);
+        if (i + 16 < n && updateList_[i + 16].index < comps_.size()) __builtin_prefetch(&comps_[updateList_[i + 16].index]);
+        if (i + 8 < n)
+            if (const Component* ahead = componentAt(i + 8)) __builtin_prefetch(ahead);
         if (i + 4 < n)
-            if (const Component* ahead = componentAt(i + 4)) __builtin_prefetch(ahead);
-        if (i + 2 < n)
-            if (const Component* ahead = componentAt(i + 2); ahead && ahead->object_.index < objects_.size())
+            if (const Component* ahead = componentAt(i + 4); ahead && ahead->object_.index < objects_.size())
                 __builtin_prefetch(&objects_[ahead->object_.index]);
         ComponentId id = updateList_[i];
         if (id.index >= comps_.size()) continue;
