@@ -445,6 +445,36 @@ TEST_F(Physics, GridFindsExactlyThePairsThatOverlap) {
     EXPECT_TRUE(gHeard.empty());  // nothing moved: nothing begins again
 }
 
+TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEveryStep) {
+    // Two hit boxes below one turned, scaled parent chain; tiny probes at the world positions
+    // the world gives them. After the chain moves, only probes at the new places touch.
+    ObjectRef top = object("top", {10, 0, 0});
+    top.setEulerAngles({0, 0, 90});
+    top.setLocalScale({2, 2, 2});
+    ObjectRef mid = object("mid", {1, 0, 0}, 0, top);
+    mid.setEulerAngles({0, 0, 30});
+    ObjectRef leafA = object("leafA", {0.5f, 0.2f, 0}, 0, mid);
+    ObjectRef leafB = object("leafB", {-0.5f, 0, 0.1f}, 0, mid);
+    for (ObjectRef leaf : {leafA, leafB}) {
+        box(leaf, {0.05f, 0.05f, 0.05f});
+        leaf.addComponent<TriggerLog>();
+    }
+    auto probeAt = [&](const char* name, Vec3 at) { sphere(object(name, at), 0.01f); };
+    probeAt("pA", leafA.position());
+    probeAt("pB", leafB.position());
+    probeAt("between", (leafA.position() + leafB.position()) * 0.5f);
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA", "leafB<-pB"}));
+    gHeard.clear();
+
+    top.setPosition({20, 5, 0});
+    mid.setEulerAngles({0, 0, -60});
+    probeAt("pA2", leafA.position());
+    probeAt("pB2", leafB.position());
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA2", "leafB<-pB2"}));
+}
+
 TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {
     // A hundred touching pairs: those that part and meet again, and those whose box is replaced
     // by a new one (in the same component slot, between two steps), begin again; no other does.

@@ -312,7 +312,26 @@ void PhysicsWorld::integrate(World& world, float dt) {
     }
 }
 
+Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
+    if (index >= matrixStep_.size()) {
+        matrixStep_.resize(index + 1, 0);
+        matrices_.resize(index + 1);
+    }
+    if (matrixStep_[index] == step_) return matrices_[index];
+    const World::ObjectData& d = world.data(world.ref(index).id());
+    const Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
+    const Affine m = d.parent == World::kNone ? local : parentMatrix(world, d.parent) * local;
+    matrices_[index] = m;  // the call above may have grown the arrays
+    matrixStep_[index] = step_;
+    return m;
+}
+
 void PhysicsWorld::gather(World& world) {
+    // A new step: the world matrices kept for parents are out of date.
+    if (++step_ == 0) {
+        std::fill(matrixStep_.begin(), matrixStep_.end(), 0);
+        step_ = 1;
+    }
     // The arrays only grow: filling them by index spares zeroing them each step.
     const size_t most = world.componentsOf(*boxType()).size() + world.componentsOf(*sphereType()).size();
     if (compact_.size() < most) {
@@ -388,7 +407,12 @@ void PhysicsWorld::gather(World& world) {
                 }
             } else {
                 Vec3 gc, ge, half, axis[3];
-                const bool aligned = shapeCore(matrixOf(world, id, d), *c, isBox, gc, ge, half, axis);
+                // Colliders below other objects (an enemy's hit zones) share their parents:
+                // each parent's world matrix is worked out once per step, as the world does.
+                const Affine m = d.parent == World::kNone
+                                     ? matrixOf(world, id, d)
+                                     : parentMatrix(world, d.parent) * Affine::trs(d.localPosition, d.localRotation, d.localScale);
+                const bool aligned = shapeCore(m, *c, isBox, gc, ge, half, axis);
                 if (!finite(gc - ge) || !finite(gc + ge)) continue;
                 center = gc;
                 ext = ge;

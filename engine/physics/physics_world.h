@@ -98,10 +98,17 @@ private:
     void deliver(World& world);
     void deliverSide(World& world, uint32_t proxy, Collider& other);
     uint32_t bodyOf(World& world, uint32_t proxy);
+    // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
+    // once per step for all the colliders below it.
+    Affine parentMatrix(World& world, uint32_t index);
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
     Vec3 gravity_{0, kGravity, 0};
+
+    uint32_t step_ = 0;
+    std::vector<uint32_t> matrixStep_;  // by object index: the step its matrix is from
+    std::vector<Affine> matrices_;
 
     // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
     uint32_t count_ = 0;
