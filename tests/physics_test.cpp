@@ -475,6 +475,48 @@ TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEverySt
     EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA2", "leafB<-pB2"}));
 }
 
+TEST_F(Physics, AFewCollidersMeetACrowdInTheSameOrderWithOrWithoutTheGrid) {
+    // Three wide probes over a crowd of overlapping boxes. With two more probes far away the
+    // probes' layer is large enough to query the crowd's grid; without them the probes test
+    // the crowd directly. Both must hear the same contacts in the same order.
+    auto run = [](bool withFarProbes) {
+        physics::resetLayerMatrix();
+        physics::setLayersCollide(3, 3, false);
+        physics::setLayersCollide(4, 4, false);
+        World w;
+        PhysicsWorld p;
+        w.setPhysics(&p);
+        gHeard.clear();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> x(0, 40), y(0, 4), size(0.5f, 3);
+        for (int i = 0; i < 300; ++i) {
+            ObjectRef o = w.create("c" + std::to_string(i));
+            o.setLayer(3);
+            o.setPosition({x(rng), y(rng), 0});
+            o.addComponent<BoxCollider>().size = {size(rng), size(rng), 1};
+        }
+        auto probe = [&](const std::string& name, Vec3 at, Vec3 extent) {
+            ObjectRef o = w.create(name);
+            o.setLayer(4);
+            o.setPosition(at);
+            o.addComponent<BoxCollider>().size = extent;
+            o.addComponent<TriggerLog>();
+        };
+        probe("wide", {20, 2, 0}, {12, 1, 1});
+        probe("tall", {7, 2, 0}, {0.5f, 6, 1});
+        probe("small", {31, 1, 0}, {2, 2, 1});
+        if (withFarProbes) {
+            probe("far1", {500, 500, 0}, {1, 1, 1});
+            probe("far2", {-500, 500, 0}, {1, 1, 1});
+        }
+        w.frame(kDt);
+        return gHeard;
+    };
+    const std::vector<std::string> direct = run(false), gridded = run(true);
+    EXPECT_GT(direct.size(), 30u);
+    EXPECT_EQ(direct, gridded);
+}
+
 TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {
     // A hundred touching pairs: those that part and meet again, and those whose box is replaced
     // by a new one (in the same component slot, between two steps), begin again; no other does.

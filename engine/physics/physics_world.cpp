@@ -14,6 +14,8 @@ constexpr uint32_t kNoObject = World::kNone;
 constexpr uint32_t kUnknown = 0xFFFFFFFEu;
 // A collider that covers more cells than this is kept out of the grid and tested directly.
 constexpr int64_t kMaxCellsPerProxy = 64;
+// A layer with at most this many colliders tests them against another layer without its grid.
+constexpr uint32_t kDirectQueries = 4;
 
 // Bit b of gMask[a]: layers a and b touch. Every pair touches until the settings say otherwise.
 uint32_t gMask[kLayerCount] = {
@@ -466,7 +468,7 @@ void PhysicsWorld::gather(World& world) {
     for (int l = 0; l < kLayerCount; ++l) {
         const LayerSums& ls = sums[l];
         Grid& g = grids_[l];
-        g.used = false;
+        g.used = g.built = false;
         if (ls.count == 0) continue;
         float count = float(ls.count);
         g.meanW = float(ls.w / count);
@@ -528,12 +530,31 @@ void PhysicsWorld::buildGrid() {
             else pairPlan_.push_back({lb, la});
         }
     }
-    for (const auto& plan : pairPlan_) grids_[plan.grid].used = true;
+    // A plan with only a few querying colliders tests them against the other layer directly
+    // (in the grid's own order, see findPairs); a grid that only such plans use is not built.
+    for (auto& plan : pairPlan_) {
+        plan.direct = plan.query != plan.grid && layerBegin_[plan.query + 1] - layerBegin_[plan.query] <= kDirectQueries;
+        Grid& g = grids_[plan.grid];
+        g.used = true;
+        if (!plan.direct) g.built = true;
+    }
     for (int ip = 0; ip < presentCount; ++ip) {
         const int l = present[ip];
         Grid& g = grids_[l];
         if (!g.used) continue;
         uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
+        if (!g.built) {
+            // Only which colliders are too big for its cells, as building it would find.
+            for (uint32_t k = b; k < e; ++k) {
+                const uint32_t i = order_[k];
+                const Proxy& p = proxies_[i];
+                if (spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv).cells() > kMaxCellsPerProxy) {
+                    if (!oversize_[i]) oversizeList_.push_back(i);
+                    oversize_[i] = 1;
+                }
+            }
+            continue;
+        }
         g.base = uint32_t(cellStart_.size());
         size_t cells = size_t(g.w) * size_t(g.h);
         cellStart_.resize(cellStart_.size() + cells + 1, 0);
@@ -734,12 +755,52 @@ void PhysicsWorld::recordContacts() {
     previous_.swap(current_);
 }
 
+void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
+    // The same pairs, in the same order, as through the grid: a pair is found in the cell that
+    // holds the corner of the overlap, cells row by row, and within a cell in layer order.
+    const Grid& g = grids_[plan.grid];
+    const uint32_t gb = layerBegin_[plan.grid], ge = layerBegin_[plan.grid + 1];
+    for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
+        const uint32_t a = order_[k];
+        if (oversize_[a]) continue;
+        const Proxy pa = proxies_[a];
+        if (pa.maxx < g.minx || pa.minx > g.maxx || pa.maxy < g.miny || pa.miny > g.maxy) continue;
+        direct_.clear();
+        for (uint32_t kb = gb; kb < ge; ++kb) {
+            const uint32_t b = order_[kb];
+            const Proxy& pb = proxies_[b];
+            if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
+                continue;
+            if (oversize_[b]) continue;
+            int64_t cell = 0;
+            if (g.inv != 0) {
+                const int64_t row = cellOf(std::max(pa.miny, pb.miny), g.inv) - g.y0;
+                const int64_t col = cellOf(std::max(pa.minx, pb.minx), g.inv) - g.x0;
+                cell = row * g.w + col;
+            }
+            direct_.push_back({cell, b});
+        }
+        // Few pairs, already in layer order: a stable insertion sort by cell.
+        for (size_t i = 1; i < direct_.size(); ++i) {
+            const DirectHit h = direct_[i];
+            size_t j = i;
+            for (; j > 0 && direct_[j - 1].cell > h.cell; --j) direct_[j] = direct_[j - 1];
+            direct_[j] = h;
+        }
+        for (const DirectHit& h : direct_) testPair(world, a, h.proxy);
+    }
+}
+
 void PhysicsWorld::findPairs(World& world) {
     events_.clear();
     touching_.clear();
 
     for (const auto& plan : pairPlan_) {
         const Grid& g = grids_[plan.grid];
+        if (plan.direct) {
+            findPairsDirect(world, plan);
+            continue;
+        }
         const uint32_t* start = cellStart_.data() + g.base;
         const GridEntry* entries = entries_.data() + g.entryBase;
         const bool same = plan.query == plan.grid;

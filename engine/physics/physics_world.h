@@ -130,6 +130,7 @@ private:
     // bounding boxes reach into it.
     struct Grid {
         bool used = false;
+        bool built = false;  // its cells are filled (not when only direct plans use it)
         float inv = 1;  // 1 / cell size; 0: a single cell
         float meanW = 0, meanH = 0;
         float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
@@ -142,7 +143,14 @@ private:
     };
     struct Plan {
         int query, grid;
+        bool direct = false;  // few querying colliders: tested without the grid
     };
+    struct DirectHit {
+        int64_t cell;
+        uint32_t proxy;
+    };
+    std::vector<DirectHit> direct_;
+    void findPairsDirect(World& world, const Plan& plan);
     Grid grids_[kLayerCount];
     std::vector<Plan> pairPlan_;
     std::vector<uint32_t> cellStart_;
