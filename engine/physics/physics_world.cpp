@@ -63,7 +63,9 @@ Affine matrixOf(World& world, ObjectId id, const World::ObjectData& d) {
 // extents of its bounding box and, for a box, its half extents along its own axes (a sphere's
 // radius on every axis). The axes are written only for a box that is not aligned with the world
 // axes; the result tells whether it is.
-bool shapeCore(const Affine& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half, Vec3* axis) {
+// Inlined where it is used: its results then stay in registers.
+[[gnu::always_inline]] inline bool shapeCore(const Affine& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half,
+                                             Vec3* axis) {
     center = m.apply(c.center);
     if (isBox) {
         const Vec3 size = static_cast<const BoxCollider&>(c).size;
