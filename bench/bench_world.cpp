@@ -154,7 +154,11 @@ void BM_CopyTemplateOf20(benchmark::State& state) {
         if (copies.size() == 1024) {
             state.PauseTiming();
             for (ObjectRef c : copies) c.remove();
+            // The copies' first steps report to a hub without a handler; their warnings are
+            // not what this measures.
+            LogSink previous = setLogSink([](LogLevel, std::string_view) {});
             w.frame(0.f);
+            setLogSink(std::move(previous));
             copies.clear();
             state.ResumeTiming();
         }
