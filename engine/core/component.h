@@ -231,6 +231,21 @@ namespace detail {
 template <class T>
 class ComponentCast {
 public:
+    // With the class index known beforehand, a component of another class is passed over
+    // without being touched.
+    static T* fromSlot(Component* c, uint32_t typeIndex) {
+        if (!c) return nullptr;
+        if constexpr (requires { static_cast<T*>(std::declval<Component*>()); }) {
+            const Table& t = table();
+            if (typeIndex < t.size) {
+                const int8_t known = t.answers[typeIndex].load(std::memory_order_relaxed);
+                if (known > 0) return static_cast<T*>(c);
+                if (known == 0) return nullptr;
+            }
+        }
+        return cast(c);
+    }
+
     static T* cast(Component* c) {
         if (!c) return nullptr;
         if constexpr (requires { static_cast<T*>(std::declval<Component*>()); }) {

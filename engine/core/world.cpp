@@ -417,6 +417,7 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     uint32_t gen = s.gen + 1;
     if (gen == 0) gen = 1;
     s.gen = gen;
+    s.typeIndex = type.index;
     ComponentId id{index, gen};
     Component* raw = c.get();
     raw->world_ = this;

@@ -87,6 +87,15 @@ public:
     }
     void removeComponent(Component& c);
     Component* component(ComponentId id) const;
+    // The same, with the component's class index, read from the world's own table (lookups by
+    // class pass over other classes without touching their components).
+    Component* component(ComponentId id, uint32_t& typeIndex) const {
+        if (id.index >= comps_.size() || id.gen == 0) return nullptr;
+        const ComponentSlot& s = comps_[id.index];
+        if (s.gen != id.gen) return nullptr;
+        typeIndex = s.typeIndex;
+        return s.ptr.get();
+    }
     // Live components of one class (also those being removed this frame).
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
     template <class T> const std::vector<Component*>& componentsOf() const {
@@ -210,6 +219,7 @@ public:
 private:
     struct ComponentSlot {
         uint32_t gen = 0;
+        uint32_t typeIndex = 0;  // the component's class in the registry
         std::unique_ptr<Component> ptr;
         uint32_t typeSlot = 0;  // index in byType_[type]
     };
@@ -330,7 +340,9 @@ template <class T>
 T* ObjectRef::getComponent() const {
     World& wd = w();
     for (ComponentId cid : wd.componentIds(id_)) {
-        if (T* c = detail::ComponentCast<T>::cast(wd.component(cid))) return c;
+        uint32_t typeIndex = 0;
+        Component* c = wd.component(cid, typeIndex);
+        if (T* t = detail::ComponentCast<T>::fromSlot(c, typeIndex)) return t;
     }
     return nullptr;
 }
@@ -347,8 +359,11 @@ template <class T>
 std::vector<T*> ObjectRef::getComponentsInChildren() const {
     std::vector<T*> out;
     World& wd = w();
-    for (ComponentId cid : wd.componentIds(id_))
-        if (T* c = detail::ComponentCast<T>::cast(wd.component(cid))) out.push_back(c);
+    for (ComponentId cid : wd.componentIds(id_)) {
+        uint32_t typeIndex = 0;
+        Component* c = wd.component(cid, typeIndex);
+        if (T* t = detail::ComponentCast<T>::fromSlot(c, typeIndex)) out.push_back(t);
+    }
     for (int i = 0, n = childCount(); i < n; ++i) {
         auto sub = child(i).getComponentsInChildren<T>();
         out.insert(out.end(), sub.begin(), sub.end());
