@@ -370,9 +370,9 @@ void PhysicsWorld::gather(World& world) {
         const auto& list = world.componentsOf(*t);
         Component* const* items = list.data();
         const size_t kn = list.size();
-        // Components and object data lie apart in memory, and most of a step is spent
-        // waiting for them: the components are fetched well ahead, the object data of those
-        // nearer (their object index is in the fetched component) a little less far ahead.
+        // Components and object data lie apart in memory: the components are fetched well
+        // ahead, the object data of those nearer (their object index is in the fetched
+        // component) a little less far ahead.
         constexpr size_t kFar = 24, kNear = 12;
         for (size_t k = 0; k < kn; ++k) {
             if (k + kFar < kn) {
