@@ -181,6 +181,8 @@ public:
         if (!alive(id)) missingObject();
         return objects_[id.index];
     }
+    // World transforms come from a cache the queries refresh, so like the rest of the world
+    // they belong to the main thread.
     Affine worldMatrix(ObjectId id) const;
     Vec3 worldPosition(ObjectId id) const;
     Quat worldRotation(ObjectId id) const;
