@@ -238,6 +238,42 @@ TEST_F(Physics, ContactReachesColliderObjectAndBodyObjectOnBothSides) {
     EXPECT_EQ(heard(), (std::vector<std::string>{"enemy<-feet", "feet<-enemy", "hero<-enemy"}));
 }
 
+TEST_F(Physics, AnObjectHearsContactsWhileAnyOfItsComponentsListens) {
+    // The world keeps count of the listeners on each object as components come and go; a copy
+    // listens like its template.
+    ObjectRef post = object("post", {0, 0, 0});
+    box(post);
+    ObjectRef a = object("a", {0.6f, 0, 0});
+    box(a);
+    auto& first = a.addComponent<TriggerLog>();
+    auto& second = a.addComponent<TriggerLog>();
+    auto& plain = a.addComponent<RigidBody>();
+    plain.useGravity = false;
+    world.instantiate(a, {-0.6f, 0, 0}, {});
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a (copy)<-post", "a (copy)<-post", "a<-post", "a<-post"}));
+
+    auto touchAgain = [&] {
+        gHeard.clear();
+        a.setPosition({10, 0, 0});
+        frames();
+        a.setPosition({0.6f, 0, 0});
+        frames();
+        return heard();
+    };
+    // a component without a handler leaving changes nothing; one listener is enough
+    world.removeComponent(plain);
+    world.removeComponent(first);
+    frames();
+    EXPECT_EQ(touchAgain(), (std::vector<std::string>{"a<-post"}));
+    world.removeComponent(second);
+    frames();
+    EXPECT_TRUE(touchAgain().empty());
+    a.addComponent<TriggerLog>();
+    frames();
+    EXPECT_EQ(touchAgain(), (std::vector<std::string>{"a<-post"}));
+}
+
 TEST_F(Physics, LayerMatrixDecidesWhichLayersTouch) {
     const int hero = 8, arrow = 11, enemy = 10;
     ObjectRef h = object("hero", {}, hero);

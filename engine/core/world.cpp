@@ -430,6 +430,7 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     s.typeSlot = uint32_t(byType_[type.index].size());
     byType_[type.index].push_back(raw);
     objects_[objIndex].components.push_back(id);
+    if (type.hasTrigger) ++objects_[objIndex].triggerHandlers;
     ++stats_.components;
     return id;
 }
@@ -480,8 +481,10 @@ void World::destroyComponentNow(ComponentId id) {
         list.pop_back();
     }
     if (alive(c->object_)) {
-        auto& ids = objects_[c->object_.index].components;
-        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        ObjectData& d = objects_[c->object_.index];
+        const auto before = d.components.size();
+        d.components.erase(std::remove(d.components.begin(), d.components.end(), id), d.components.end());
+        if (c->type_->hasTrigger && d.components.size() != before) --d.triggerHandlers;
     }
     s.ptr.reset();
     freeComps_.push_back(id.index);
@@ -622,10 +625,15 @@ void World::deliverTrigger(ObjectRef target, Collider& other) {
         heap = live;
         ids = heap.data();
     }
+    // A component's class is read from the slot table, so the components without a handler
+    // are passed over without being touched.
+    const auto& types = ComponentRegistry::instance().types();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = component(ids[i]);
+        uint32_t typeIndex = 0;
+        Component* c = component(ids[i], typeIndex);
+        if (!c || (typeIndex < types.size() && !types[typeIndex]->hasTrigger)) continue;
         // A component being removed this frame still hears this frame's contacts.
-        if (!c || !c->type_->hasTrigger || !c->started_) continue;
+        if (!c->type_->hasTrigger || !c->started_) continue;
         guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
     }
 }

@@ -203,6 +203,9 @@ public:
         bool persistent = false;
         bool asset = false;
         bool removing = false;
+        // How many of its components have a trigger handler (a contact nobody hears is not
+        // delivered); kept by the world as components come and go.
+        uint16_t triggerHandlers = 0;
         int layer = 0;
         uint32_t parent = kNone;
         Vec3 localPosition;

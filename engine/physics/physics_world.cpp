@@ -857,17 +857,11 @@ void PhysicsWorld::findPairs(World& world) {
     stats_.began = events_.size();
 }
 
-namespace {
-bool hasTriggerHandler(World& world, uint32_t obj) {
-    const World::ObjectData& d = world.data(world.ref(obj).id());
-    for (ComponentId cid : d.components) {
-        Component* c = world.component(cid);
-        if (c && c->type().hasTrigger) return true;
-    }
-    return false;
+// Whether any component on the object has a trigger handler: the world keeps the count in
+// the object's data, so the components themselves (scattered over the heap) are not touched.
+bool PhysicsWorld::hasTriggerHandler(World& world, uint32_t obj) const {
+    return world.data(world.ref(obj).id()).triggerHandlers != 0;
 }
-
-}  // namespace
 
 void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
     // Only started components hear contacts, so a handler added during delivery would not
@@ -884,6 +878,7 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
     // colliders and bodies, which only goes at the end of the frame.
+    if (events_.empty()) return;
     listens_.assign(count_, 2);
     for (size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];

@@ -97,6 +97,7 @@ private:
     void recordContacts();
     void deliver(World& world);
     void deliverSide(World& world, uint32_t proxy, Collider& other);
+    bool hasTriggerHandler(World& world, uint32_t obj) const;
     uint32_t bodyOf(World& world, uint32_t proxy);
     // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
     // once per step for all the colliders below it.
