@@ -153,6 +153,25 @@ TEST(Animator, DeathFallsAndStaysDown) {
     EXPECT_NEAR(f.sprite->color.a, 0.5f, 1e-4);
 }
 
+TEST(Animator, ACopyFollowsItsOwnParameters) {
+    Figure f;
+    f.anim->setBool("Run", true);
+    f.run(0.1f);
+    ASSERT_EQ(f.anim->state, "Run");
+    ObjectRef copy = f.w.instantiate(f.root, {0, 0, 0}, Quat{});
+    Animator* other = copy.getComponent<Animator>();
+    ASSERT_NE(other, nullptr);
+    other->setBool("Run", false);
+    f.w.frame(0.05f);
+    EXPECT_EQ(other->state, "Idle") << "the copy stops on its own parameter";
+    EXPECT_EQ(f.anim->state, "Run") << "the original keeps running";
+    f.anim->setBool("Run", false);
+    other->setBool("Run", true);
+    f.w.frame(0.05f);
+    EXPECT_EQ(f.anim->state, "Idle");
+    EXPECT_EQ(other->state, "Run");
+}
+
 TEST(Animator, FrozenTimeFreezesTheAnimation) {
     Figure f;
     f.anim->setBool("Run", true);

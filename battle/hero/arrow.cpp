@@ -87,16 +87,40 @@ void Arrow::onStart() {
     }
 }
 
+RigidBody& Arrow::body() {
+    // Components are only ever appended, so the first body stays the first while it lives.
+    ObjectRef self = object();
+    if (bodyOf_ == self.id())
+        if (RigidBody* rb = body_.get()) return *rb;
+    RigidBody& rb = need<RigidBody>(self, "rigid body");
+    bodyOf_ = self.id();
+    body_ = CompRef<RigidBody>(&world(), rb.id());
+    return rb;
+}
+
+namespace {
+// A full turn towards the flight direction: the same figures as slerpDirection(from, to, 1).
+Vec3 turnedFully(Vec3 from, Vec3 to) {
+    const float la = from.length(), lb = to.length();
+    if (la < 1e-12f) return to;
+    if (lb < 1e-12f) return from * 0.f;
+    const Vec3 b = to / lb;
+    return b * (la + (lb - la));
+}
+}  // namespace
+
 void Arrow::onUpdate(float dt) {
     ObjectRef self = object();
-    Vec3 s = self.localScale();
-    self.setLocalScale({1.f, s.y, s.z});
+    const Vec3 s = self.localScale();
+    if (s.x != 1.f) self.setLocalScale({1.f, s.y, s.z});
 
-    Vec3 v = need<RigidBody>(self, "rigid body").velocity;
+    const Vec3 v = body().velocity;
     if (v.lengthSquared() > 0.f) {
         const Quat rotation = self.rotation();
-        Vec3 from = rotation.rotate({1, 0, 0});  // the arrow's right
-        Vec3 to = slerpDirection(from, v.normalized(), std::fmin(kTurnRate * dt, 1.f));
+        const Vec3 from = rotation.rotate({1, 0, 0});  // the arrow's right
+        const float t = std::fmin(kTurnRate * dt, 1.f);
+        const Vec3 dir = v.normalized();
+        const Vec3 to = t >= 1.f ? turnedFully(from, dir) : slerpDirection(from, dir, t);
         self.setRotation((Quat::fromTo(from, to) * rotation).normalized());
     }
 

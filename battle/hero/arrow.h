@@ -5,6 +5,10 @@
 
 #include "engine/core/world.h"
 
+namespace engine {
+class RigidBody;
+}
+
 // A flying arrow: keeps its point along its path, sticks into the first thing it touches and,
 // when that is an enemy's hit collider, deals its damage once, scaled by the zone.
 class Arrow : public engine::Component {
@@ -28,6 +32,11 @@ public:
 private:
     float timer = 0.f;  // seconds of flight
     float dmg = 0.f;    // damage before the zone factor
+    // The arrow's own rigid body, found once and checked on every use (a copy of the arrow
+    // finds its own).
+    engine::RigidBody& body();
+    engine::ObjectId bodyOf_{};
+    engine::CompRef<engine::RigidBody> body_;
 };
 
 // The floating damage number: rises and fades, gone after a second.

@@ -31,6 +31,8 @@ bool Animator::load() {
         trackSprites_.clear();
         conditionIsTrigger_.clear();
         conditionsOf_ = nullptr;
+        conditionValueOwner_ = nullptr;
+        ++paramsVersion_;
         if (ctrl_) {
             // Keep only what the controller declares.
             std::erase_if(bools_, [&](const auto& kv) {
@@ -48,13 +50,20 @@ bool Animator::load() {
 
 const AnimController* Animator::controllerData() { return load() ? ctrl_.get() : nullptr; }
 
+// While a controller is loaded, bools_ and triggers_ hold only parameters it declares with that
+// kind (load() drops the others, and new ones are checked), so a name already present is known.
 void Animator::setBool(std::string_view name, bool value) {
-    if (load()) {
+    const bool checked = load();
+    if (auto it = bools_.find(name); it != bools_.end()) {
+        it->second = value;
+        return;
+    }
+    if (checked) {
         const AnimParamKind* k = ctrl_->param(name);
         if (!k || *k != AnimParamKind::Bool) return;
     }
-    if (auto it = bools_.find(name); it != bools_.end()) it->second = value;
-    else bools_.emplace(std::string(name), value);
+    bools_.emplace(std::string(name), value);
+    ++paramsVersion_;
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -63,12 +72,17 @@ bool Animator::getBool(std::string_view name) const {
 }
 
 void Animator::setTrigger(std::string_view name) {
-    if (load()) {
+    const bool checked = load();
+    if (auto it = triggers_.find(name); it != triggers_.end()) {
+        it->second = true;
+        return;
+    }
+    if (checked) {
         const AnimParamKind* k = ctrl_->param(name);
         if (!k || *k != AnimParamKind::Trigger) return;
     }
-    if (auto it = triggers_.find(name); it != triggers_.end()) it->second = true;
-    else triggers_.emplace(std::string(name), true);
+    triggers_.emplace(std::string(name), true);
+    ++paramsVersion_;
 }
 
 bool Animator::takeTrigger(std::string_view name) {
@@ -92,14 +106,20 @@ Animator::Target* Animator::trackTarget(int stateIndex, size_t track) {
     return t.obj.alive() ? &t : nullptr;
 }
 
-bool Animator::boolValue(const std::string& name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
-}
-
-bool Animator::triggerValue(const std::string& name) const {
-    auto it = triggers_.find(name);
-    return it != triggers_.end() && it->second;
+void Animator::findConditionValues() {
+    conditionValueOwner_ = this;
+    conditionValueVersion_ = paramsVersion_;
+    conditionValue_.clear();
+    for (size_t ti = 0; ti < ctrl_->transitions.size(); ++ti) {
+        const AnimTransition& tr = ctrl_->transitions[ti];
+        std::vector<const bool*> values;
+        for (size_t ci = 0; ci < tr.when.size(); ++ci) {
+            const Params& table = conditionIsTrigger_[ti][ci] ? triggers_ : bools_;
+            auto it = table.find(tr.when[ci].param);
+            values.push_back(it == table.end() ? nullptr : &it->second);
+        }
+        conditionValue_.push_back(std::move(values));
+    }
 }
 
 void Animator::begin() {
@@ -140,6 +160,7 @@ void Animator::begin() {
     }
     trackTargets_.assign(ctrl_->states.size(), {});
     trackSprites_.assign(ctrl_->states.size(), {});
+    trackTurns_.assign(ctrl_->states.size(), {});
     for (size_t si = 0; si < ctrl_->states.size(); ++si) {
         const AnimState& st = ctrl_->states[si];
         for (const AnimTrack& tr : st.tracks) {
@@ -152,6 +173,7 @@ void Animator::begin() {
                 for (const std::string& name : tr.sprites) frames.push_back(Sprite::named(name));
             trackSprites_[si].push_back(std::move(frames));
         }
+        trackTurns_[si].resize(st.tracks.size());
     }
     enter(ctrl_->entry);
 }
@@ -204,7 +226,16 @@ void Animator::apply() {
         auto v = tr.sample(t);
         switch (tr.kind) {
             case AnimTrack::Position: tg->obj.setLocalPosition(tg->pos + Vec3{v[0], v[1], 0}); break;
-            case AnimTrack::Rotation: tg->obj.setLocalRotation(tg->rot * Quat::fromAxisAngle({0, 0, 1}, v[0])); break;
+            case AnimTrack::Rotation: {
+                TurnCache& turn = trackTurns_[size_t(current_)][k];
+                if (!turn.valid || turn.angle != v[0]) {
+                    turn.turn = Quat::fromAxisAngle({0, 0, 1}, v[0]);
+                    turn.angle = v[0];
+                    turn.valid = true;
+                }
+                tg->obj.setLocalRotation(tg->rot * turn.turn);
+                break;
+            }
             case AnimTrack::Scale: {
                 Vec3 cur = tg->obj.localScale();
                 tg->obj.setLocalScale({mirrored(tg->scale.x, v[0], cur.x), tg->scale.y * v[1], tg->scale.z});
@@ -233,7 +264,9 @@ void Animator::step(float dt) {
             }
             conditionIsTrigger_.push_back(std::move(kinds));
         }
+        conditionValueOwner_ = nullptr;
     }
+    if (conditionValueOwner_ != this || conditionValueVersion_ != paramsVersion_) findConditionValues();
     // At most one transition per frame: the first in the file that holds.
     for (size_t ti = 0; ti < ctrl_->transitions.size(); ++ti) {
         const AnimTransition& tr = ctrl_->transitions[ti];
@@ -241,12 +274,13 @@ void Animator::step(float dt) {
         if (tr.atEnd && stateTime < ctrl_->states[size_t(current_)].length) continue;
         bool holds = true, usesTrigger = false;
         for (size_t ci = 0; ci < tr.when.size(); ++ci) {
-            const AnimCondition& c = tr.when[ci];
+            const bool* value = conditionValue_[ti][ci];
+            const bool set = value && *value;
             if (conditionIsTrigger_[ti][ci]) {
                 usesTrigger = true;
-                holds = holds && triggerValue(c.param);
+                holds = holds && set;
             } else {
-                holds = holds && (boolValue(c.param) != c.negate);
+                holds = holds && (set != tr.when[ci].negate);
             }
         }
         // Re-entering the current state needs a trigger, or it would restart every frame.

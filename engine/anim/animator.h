@@ -60,8 +60,6 @@ private:
     void apply();
     // The target of one track of one state, found once when the state machine begins.
     Target* trackTarget(int stateIndex, size_t track);
-    bool boolValue(const std::string& name) const;
-    bool triggerValue(const std::string& name) const;
 
     // Looked up by any text without building a string (parameters are set every frame).
     struct NameHash {
@@ -83,6 +81,21 @@ private:
     // By transition and condition: whether the condition names a trigger (else a bool).
     std::vector<std::vector<bool>> conditionIsTrigger_;
     const AnimController* conditionsOf_ = nullptr;
+    // By transition and condition: where the parameter's value lives (null while it was never
+    // set), found again whenever a parameter is added or dropped, or in a copy of this animator.
+    std::vector<std::vector<const bool*>> conditionValue_;
+    unsigned paramsVersion_ = 0;
+    unsigned conditionValueVersion_ = 0;
+    const Animator* conditionValueOwner_ = nullptr;
+    // By state and track: a rotation track's last angle and the turn it gave (angles repeat
+    // often, the turn then needs no new sine and cosine).
+    struct TurnCache {
+        float angle = 0.f;
+        Quat turn;
+        bool valid = false;
+    };
+    std::vector<std::vector<TurnCache>> trackTurns_;
+    void findConditionValues();
 };
 
 }  // namespace engine
