@@ -607,13 +607,15 @@ void PhysicsWorld::buildGrid() {
 uint32_t PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
     uint32_t& cached = body_[proxy];
     if (cached != kUnknown) return cached;
-    const ComponentType* rb = bodyType();
+    // Components told apart by their class in the world's slot table, without touching them.
+    const uint32_t rb = bodyType()->index;
     uint32_t found = kNoObject;
     for (uint32_t i = objIndex_[proxy]; i != kNoObject && found == kNoObject;) {
         const World::ObjectData& d = world.data(world.ref(i).id());
         for (ComponentId cid : d.components) {
-            Component* c = world.component(cid);
-            if (c && &c->type() == rb) {
+            uint32_t typeIndex = 0;
+            Component* c = world.component(cid, typeIndex);
+            if (c && typeIndex == rb) {
                 found = i;
                 break;
             }
