@@ -27,7 +27,7 @@ void BotFriend::onUpdate(float dt) {
 
     HeroName.setPosition(self.position() + Vec3{0, 5, 0});
 
-    enemy = allies::frontMostEnemy(systemgame);
+    enemy = allies::frontMostEnemy(systemgame, hub_);
     // A target named "dead" still gives its position for keeping the distance.
     const float ex = enemy ? enemy.position().x : allies::kNoTargetX;
 
@@ -40,7 +40,8 @@ void BotFriend::onUpdate(float dt) {
     }
     if (timerMoveDist < 0) Move = 0;
 
-    engine::RigidBody& body = allies::bodyOf(self);
+    engine::RigidBody* found = body_.get(self);
+    engine::RigidBody& body = found ? *found : allies::bodyOf(self);
     timerJump -= dt;
     if (timerJump < 0) {
         // A jump that falls due in the air is skipped; the timer is redrawn either way.
@@ -77,7 +78,10 @@ void BotFriend::onUpdate(float dt) {
     signals::setLocalScaleX(self, Move == 1 ? 1.f : -1.f);
 
     if (character) {
-        if (auto* anim = character.getComponentInChildren<engine::Animator>()) anim->setBool("Run", Move != 0);
+        // The figure carries its animator itself; one found further down is looked up each time.
+        engine::Animator* anim = anim_.get(character);
+        if (!anim) anim = character.getComponentInChildren<engine::Animator>();
+        if (anim) anim->setBool("Run", Move != 0);
     }
 }
 

@@ -4,7 +4,14 @@
 
 #include <cstdint>
 
+#include "battle/first_component.h"
 #include "engine/core/world.h"
+
+class SystemGame;
+namespace engine {
+class Animator;
+class RigidBody;
+}  // namespace engine
 
 class BotFriend : public engine::Component {
 public:
@@ -46,4 +53,7 @@ private:
     float timerJump = 0;
     bool jumped = false;
     float timerAtk = 0;
+    FirstComponent<SystemGame> hub_;
+    FirstComponent<engine::RigidBody> body_;
+    FirstComponent<engine::Animator> anim_;
 };

@@ -14,10 +14,15 @@ using engine::Vec3;
 
 namespace allies {
 
+ObjectRef frontMostEnemy(ObjectRef systemgame, FirstComponent<SystemGame>& hub) {
+    auto* game = hub.get(systemgame);
+    if (!game) throw engine::MissingObject("'" + systemgame.name() + "' has no SystemGame");
+    return game->FirstGo;
+}
+
 ObjectRef frontMostEnemy(ObjectRef systemgame) {
-    auto* hub = systemgame.getComponent<SystemGame>();
-    if (!hub) throw engine::MissingObject("'" + systemgame.name() + "' has no SystemGame");
-    return hub->FirstGo;
+    FirstComponent<SystemGame> hub;
+    return frontMostEnemy(systemgame, hub);
 }
 
 }  // namespace allies
@@ -25,7 +30,7 @@ ObjectRef frontMostEnemy(ObjectRef systemgame) {
 void TowerArcher::onCreate() { systemgame = world().find("_GameSystem"); }
 
 void TowerArcher::onUpdate(float dt) {
-    enemy = allies::frontMostEnemy(systemgame);
+    enemy = allies::frontMostEnemy(systemgame, hub_);
     // Unlike the hunter, the tower does not look at the name: a "dead" target is fired at.
     const float ex = enemy ? enemy.position().x : allies::kNoTargetX;
     timerAtk += dt;

@@ -2,7 +2,10 @@
 // lob a copy of their projectile towards the front-most enemy, with or without one.
 #pragma once
 
+#include "battle/first_component.h"
 #include "engine/core/world.h"
+
+class SystemGame;
 
 class TowerArcher : public engine::Component {
 public:
@@ -27,9 +30,12 @@ private:
     engine::ObjectRef systemgame;
     engine::ObjectRef enemy;
     float timerAtk = 0;
+    FirstComponent<SystemGame> hub_;
 };
 
 namespace allies {
 // The front-most enemy kept by the battle hub on "_GameSystem" (none when it keeps none).
 engine::ObjectRef frontMostEnemy(engine::ObjectRef systemgame);
+// The same, with the hub's component kept between frames.
+engine::ObjectRef frontMostEnemy(engine::ObjectRef systemgame, FirstComponent<SystemGame>& hub);
 }  // namespace allies
