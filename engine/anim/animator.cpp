@@ -110,16 +110,18 @@ void Animator::findConditionValues() {
     conditionValueOwner_ = this;
     conditionValueVersion_ = paramsVersion_;
     conditionValue_.clear();
+    conditionStart_.clear();
     for (size_t ti = 0; ti < ctrl_->transitions.size(); ++ti) {
         const AnimTransition& tr = ctrl_->transitions[ti];
-        std::vector<const bool*> values;
+        conditionStart_.push_back(conditionValue_.size());
         for (size_t ci = 0; ci < tr.when.size(); ++ci) {
-            const Params& table = conditionIsTrigger_[ti][ci] ? triggers_ : bools_;
+            const bool trigger = conditionIsTrigger_[ti][ci];
+            const Params& table = trigger ? triggers_ : bools_;
             auto it = table.find(tr.when[ci].param);
-            values.push_back(it == table.end() ? nullptr : &it->second);
+            conditionValue_.push_back({it == table.end() ? nullptr : &it->second, trigger, tr.when[ci].negate});
         }
-        conditionValue_.push_back(std::move(values));
     }
+    conditionStart_.push_back(conditionValue_.size());
 }
 
 void Animator::begin() {
@@ -273,14 +275,15 @@ void Animator::step(float dt) {
         if (tr.from >= 0 && tr.from != current_) continue;
         if (tr.atEnd && stateTime < ctrl_->states[size_t(current_)].length) continue;
         bool holds = true, usesTrigger = false;
-        for (size_t ci = 0; ci < tr.when.size(); ++ci) {
-            const bool* value = conditionValue_[ti][ci];
-            const bool set = value && *value;
-            if (conditionIsTrigger_[ti][ci]) {
+        const ConditionValue* c = conditionValue_.data() + conditionStart_[ti];
+        const ConditionValue* end = conditionValue_.data() + conditionStart_[ti + 1];
+        for (; c != end && holds; ++c) {
+            const bool set = c->value && *c->value;
+            if (c->trigger) {
                 usesTrigger = true;
-                holds = holds && set;
+                holds = set;
             } else {
-                holds = holds && (set != tr.when[ci].negate);
+                holds = set != c->negate;
             }
         }
         // Re-entering the current state needs a trigger, or it would restart every frame.

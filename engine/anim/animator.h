@@ -81,9 +81,16 @@ private:
     // By transition and condition: whether the condition names a trigger (else a bool).
     std::vector<std::vector<bool>> conditionIsTrigger_;
     const AnimController* conditionsOf_ = nullptr;
-    // By transition and condition: where the parameter's value lives (null while it was never
-    // set), found again whenever a parameter is added or dropped, or in a copy of this animator.
-    std::vector<std::vector<const bool*>> conditionValue_;
+    // Every transition's conditions in file order, the transition's first at conditionStart_[ti]:
+    // where the parameter's value lives (null while it was never set), found again whenever a
+    // parameter is added or dropped, or in a copy of this animator.
+    struct ConditionValue {
+        const bool* value = nullptr;
+        bool trigger = false;
+        bool negate = false;
+    };
+    std::vector<ConditionValue> conditionValue_;
+    std::vector<size_t> conditionStart_;
     unsigned paramsVersion_ = 0;
     unsigned conditionValueVersion_ = 0;
     const Animator* conditionValueOwner_ = nullptr;
