@@ -10,6 +10,7 @@
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
 #include "menu_fixture.h"
+#include "scene/run_services.h"
 
 using namespace engine;
 
@@ -201,4 +202,59 @@ TEST(GameFlow, ReviveRewardInBattleRestartsTheLevelAndAStaleRewardPaysNothing) {
     EXPECT_EQ(g.app.store().get("revive"), 0);
     Vec3 revive = g.w().find("Revive").position();
     EXPECT_EQ(revive, Vec3(1, 0, 1)) << "the camera carried it out and reset its y";
+}
+
+// A start straight in a scene (the runner's and the desktop app's --scene) gets the run's service
+// objects once, as a start from the boot scene has them.
+TEST(GameFlow, StartStraightInASceneGetsTheServicesOnce) {
+    for (const char* scene : {"tutorial", "Battle", "MainMenu", "boot"}) {
+        SCOPED_TRACE(scene);
+        TempDir dir(std::string("straight_") + scene);
+        Game g(dir.path);
+        if (std::string(scene) != "tutorial" && std::string(scene) != "boot") seed(g.app.store(), 250);
+        ASSERT_TRUE(g.app.start(scene));
+        LogCapture log;
+        EXPECT_TRUE(makeRunServices(g.w(), g.app.loader()));
+        g.frames(3);
+        int metricas = 0, adses = 0;
+        for (ObjectRef r : g.w().roots()) {
+            metricas += r.name() == "AppMetrica";
+            adses += r.name() == "ADS";
+        }
+        EXPECT_EQ(metricas, 1);
+        EXPECT_EQ(adses, 1);
+        EXPECT_EQ(g.ads->loadRequests, 1) << "the SDK is started once";
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+    }
+}
+
+TEST(GameFlow, TutorialStartedStraightShowsOnlyItsFirstHint) {
+    TempDir dir("straight_hints");
+    Game g(dir.path);
+    ASSERT_TRUE(g.app.start("tutorial"));
+    ASSERT_TRUE(makeRunServices(g.w(), g.app.loader()));
+    g.frames(3);
+    ObjectRef hints = g.w().find("TutorialHints");
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE(hints.findChild("cloud0").activeSelf());
+    for (const char* later : {"cloud1", "cloud2", "cloud3", "cloud4", "cloud5", "cloud6"})
+        EXPECT_FALSE(hints.findChild(later).activeSelf()) << later << " shows before its step";
+    EXPECT_EQ(g.stats->events(), std::vector<std::string>{"tutor1start"});
+}
+
+TEST(GameFlow, BattleStartedStraightRevivesThroughItsVideo) {
+    TempDir dir("straight_revive");
+    Game g(dir.path);
+    seed(g.app.store(), 250);
+    ASSERT_TRUE(g.app.start("Battle"));
+    ASSERT_TRUE(makeRunServices(g.w(), g.app.loader()));
+    g.frames(3);
+    LogCapture log;
+    g.ads->finishLoad();
+    ObjectRef revive = g.w().find("death_bg").findChild("b_revive");
+    ASSERT_TRUE(revive);
+    g.w().find("_GameSystem").broadcast("ButtonPress", revive);
+    g.frames(1);
+    EXPECT_EQ(g.ads->shows, 1) << "the revive video is asked for";
+    EXPECT_FALSE(log.contains("rror")) << (log.lines().empty() ? "" : log.lines().front());
 }

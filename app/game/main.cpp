@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/desktop/desktop_app.h"
+#include "scene/run_services.h"
 #include "scene/scene_names.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     engine::setLogVerbose(verbose);
     if (!dataDir.empty()) options.app.dataDir = dataDir;
     options.app.memoryStore = memory;
+    // A start straight in another scene than the boot scene gets the run's service objects.
+    options.started = [](engine::HeadlessApp& core) { makeRunServices(core.world(), core.loader()); };
     engine::DesktopApp app(options);
     return app.run();
 }

@@ -14,6 +14,7 @@
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
 #endif
+#include "scene/run_services.h"
 #include "scene/scene_names.h"
 
 namespace {
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
     if (!app.start(scene)) return 1;
+    // A start straight in another scene than the boot scene gets the run's service objects.
+    makeRunServices(app.world(), app.loader());
     // Every load that takes effect is printed, also a scene loaded again.
     uint64_t loads = app.world().sceneLoads();
     std::printf("scene: %s\n", app.world().sceneName().c_str());

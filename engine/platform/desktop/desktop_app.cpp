@@ -199,6 +199,7 @@ int DesktopApp::run() {
     DesktopInput input(world.input());
     input.openControllers();
     if (!core_.start(options_.scene)) return 1;
+    if (options_.started) options_.started(core_);
 
     auto last = Clock::now();
     bool running = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,9 @@ struct DesktopOptions {
     int height = 720;
     bool fullscreen = false;
     int64_t maxFrames = -1;  // stop after this many frames (tests, measuring); -1: until closed
+    // Called once the scene has loaded, before the first frame (the game adds what a start
+    // outside its boot scene lacks).
+    std::function<void(HeadlessApp&)> started;
 };
 
 // The game on a desktop: the same world set-up as the headless app, shown in a window and

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_store.h"
+#include "scene/run_services.h"
 #include "scene/scene_names.h"
 #include "services/usage_statistics.h"
 
@@ -58,13 +59,7 @@ int main() {
         });
         return 1;
     }
-    // The boot scene makes the two service objects that live for the whole run; a start straight
-    // in another scene gets them here, before its first frame, so that its signals have a reader.
-    if (options.scene != kSceneBoot) {
-        engine::World& world = app->core().world();
-        for (const char* prefab : {"services/app_metrica", "services/ads"})
-            if (!app->core().loader().instantiatePrefab(world, prefab))
-                engine::logError(std::string("cannot make the service ") + prefab + ": " + app->core().loader().lastError());
-    }
+    // A start straight in another scene than the boot scene gets the run's service objects here.
+    makeRunServices(app->core().world(), app->core().loader());
     return 0;
 }
