@@ -2,6 +2,7 @@
 // every window shape, and a scripted battle shoots, spawns and counts levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,4 +163,24 @@ TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {
     std::vector<float> fallen = gaps();
     for (size_t i = 0; i < standing.size(); ++i) EXPECT_NEAR(fallen[i], standing[i], 1e-3f) << i;
     EXPECT_NEAR(std::remainder(head.eulerAngles().z - headTurn0, 360.f), bodyTurn, 0.1f) << "the head turns with the body";
+}
+
+// At rest the right joystick's base sits clear of the hero, his bow and his name, and on screen,
+// from 4:3 to the widest phones.
+TEST(BattleScene, RightJoystickRestsClearOfTheHero) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}, Vec2{844, 390}, Vec2{1688, 780}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Battle b(screen);
+        for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
+        ObjectRef base = b.w().find("JoystickBase2"), bow = b.w().find("bow"), name = b.w().find("HeroName");
+        ASSERT_TRUE(base && bow && name);
+        auto* cam = b.w().mainCamera().getComponent<Camera>();
+        // The bow's far tip and the end of the name, with a little room for the bow's curve.
+        float heroRight = std::max(cam->worldToScreenPoint(bow.position() + Vec3{0.5f, 0, 0}).x,
+                                   cam->worldToScreenPoint(name.position() + Vec3{1.2f, 0, 0}).x);
+        float radius = 100.f * screen.y / 720.f;
+        float x = base.position().x;
+        EXPECT_GT(x - radius, heroRight);
+        EXPECT_LE(x + radius, screen.x);
+    }
 }
