@@ -16,6 +16,13 @@ float mirrored(float restX, float factor, float currentX) {
     float m = std::fabs(restX) * factor;
     return currentX < 0.f ? -m : m;
 }
+// The turn about z by that many degrees: Quat::fromAxisAngle({0, 0, 1}, degrees) figure for
+// figure, without normalising an axis that is already of unit length.
+Quat turnAboutZ(float degrees) {
+    const float h = degrees * kDegToRad * 0.5f;
+    const float s = std::sin(h);
+    return {0.f * s, 0.f * s, s, std::cos(h)};
+}
 }  // namespace
 
 bool Animator::load() {
@@ -231,7 +238,7 @@ void Animator::apply() {
             case AnimTrack::Rotation: {
                 TurnCache& turn = trackTurns_[size_t(current_)][k];
                 if (!turn.valid || turn.angle != v[0]) {
-                    turn.turn = Quat::fromAxisAngle({0, 0, 1}, v[0]);
+                    turn.turn = turnAboutZ(v[0]);
                     turn.angle = v[0];
                     turn.valid = true;
                 }
