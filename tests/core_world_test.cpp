@@ -209,6 +209,27 @@ TEST_F(CoreWorld, RemovedComponentTakesNoMoreStepsAndGoesAtEndOfFrame) {
     EXPECT_EQ(a.getComponent<CoreProbe>(), nullptr);
 }
 
+TEST_F(CoreWorld, ObjectsOfAClassStayBesideItsComponentsAsTheyComeAndGo) {
+    std::vector<ObjectRef> objs;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        objs.push_back(w.create(name));
+        objs.back().addComponent<CoreScript>();
+    }
+    objs[2].addComponent<CoreProbe>();
+    w.removeComponent(*objs[0].getComponent<CoreScript>());  // the last one moves into its place
+    w.frame(1.f / 60);
+    objs[0].addComponent<CoreScript>();
+    w.remove(objs[1]);
+    w.frame(1.f / 60);
+    w.instantiate(objs[3]);
+    const auto& comps = w.componentsOf<CoreScript>();
+    const auto& owners = w.objectsOf(ComponentRegistry::typeOf<CoreScript>());
+    ASSERT_EQ(comps.size(), 4u);
+    ASSERT_EQ(owners.size(), comps.size());
+    for (size_t i = 0; i < comps.size(); ++i) EXPECT_EQ(owners[i], comps[i]->object().id().index) << i;
+    EXPECT_EQ(w.objectsOf(ComponentRegistry::typeOf<CoreProbe>()), std::vector<uint32_t>{objs[2].id().index});
+}
+
 TEST_F(CoreWorld, LookupFindsActiveObjectsAndNotCopies) {
     ObjectRef templ = w.create("DmgText");
     w.create("child", templ);

@@ -21,6 +21,7 @@ void remapRef(ObjectRef& r, const std::unordered_map<uint32_t, uint32_t>& map, W
 
 World::World(uint64_t seed) : random_(seed) {
     byType_.resize(ComponentRegistry::instance().types().size());
+    objectsByType_.resize(byType_.size());
 }
 
 World::~World() {
@@ -404,6 +405,11 @@ const std::vector<Component*>& World::componentsOf(const ComponentType& type) co
     return byType_[type.index];
 }
 
+const std::vector<uint32_t>& World::objectsOf(const ComponentType& type) const {
+    if (type.index >= objectsByType_.size()) return emptyIndices_;
+    return objectsByType_[type.index];
+}
+
 ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type) {
     uint32_t index;
     if (!freeComps_.empty()) {
@@ -426,9 +432,13 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     raw->id_ = id;
     raw->created_ = raw->started_ = raw->removing_ = raw->queuedStart_ = false;
     s.ptr = std::move(c);
-    if (type.index >= byType_.size()) byType_.resize(type.index + 1);
+    if (type.index >= byType_.size()) {
+        byType_.resize(type.index + 1);
+        objectsByType_.resize(type.index + 1);
+    }
     s.typeSlot = uint32_t(byType_[type.index].size());
     byType_[type.index].push_back(raw);
+    objectsByType_[type.index].push_back(objIndex);
     objects_[objIndex].components.push_back(id);
     if (type.hasTrigger) ++objects_[objIndex].triggerHandlers;
     ++stats_.components;
@@ -473,12 +483,15 @@ void World::destroyComponentNow(ComponentId id) {
     guarded(*c, "removal", [&] { c->onRemove(); });
     ComponentSlot& s = comps_[id.index];
     auto& list = byType_[c->type_->index];
+    auto& objectsList = objectsByType_[c->type_->index];
     uint32_t slot = s.typeSlot;
     if (slot < list.size() && list[slot] == c) {
         Component* last = list.back();
         list[slot] = last;
+        objectsList[slot] = objectsList.back();
         comps_[last->id_.index].typeSlot = slot;
         list.pop_back();
+        objectsList.pop_back();
     }
     if (alive(c->object_)) {
         ObjectData& d = objects_[c->object_.index];

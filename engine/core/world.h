@@ -102,6 +102,9 @@ public:
         return componentsOf(ComponentRegistry::typeOf<T>());
     }
     const std::vector<ComponentId>& componentIds(ObjectId obj) const;
+    // The object index of each component in componentsOf(type), in the same order: a step over
+    // one class can fetch the objects' data ahead without first reading the components.
+    const std::vector<uint32_t>& objectsOf(const ComponentType& type) const;
 
     // ---- messages ----
     // Delivered at once to every handler on the target (send) or on the target and all its
@@ -279,6 +282,7 @@ private:
     std::vector<ComponentSlot> comps_;
     std::vector<uint32_t> freeComps_;
     std::vector<std::vector<Component*>> byType_;
+    std::vector<std::vector<uint32_t>> objectsByType_;  // beside byType_: each one's object index
     struct StrHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -322,6 +326,7 @@ private:
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;
+    std::vector<uint32_t> emptyIndices_;
     std::vector<ObjectId> broadcastScratch_;  // receivers of the broadcasts under way
     bool argMismatch_ = false;                 // the message under way met a handler of another kind
     std::vector<std::pair<std::string, std::function<void(World&)>>> inputHooks_;

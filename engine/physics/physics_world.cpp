@@ -293,6 +293,7 @@ void PhysicsWorld::step(World& world, float dt) {
 void PhysicsWorld::integrate(World& world, float dt) {
     const auto& list = world.componentsOf(*bodyType());
     Component* const* items = list.data();
+    const uint32_t* const owners = world.objectsOf(*bodyType()).data();
     const ObjectPrefetch objects(world, list, list);
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
         // As for the colliders: bodies fetched far ahead, their objects' data nearer.
@@ -301,7 +302,7 @@ void PhysicsWorld::integrate(World& world, float dt) {
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(RigidBody) - 1);
         }
-        if (k + 12 < kn) objects.prefetch(items[k + 12]->object().id().index);
+        if (k + 12 < kn) objects.prefetch(owners[k + 12]);
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
         ObjectId id = rb->object().id();
@@ -369,18 +370,18 @@ void PhysicsWorld::gather(World& world) {
         const bool isBox = t == boxType();
         const auto& list = world.componentsOf(*t);
         Component* const* items = list.data();
+        const uint32_t* const owners = world.objectsOf(*t).data();
         const size_t kn = list.size();
-        // Components and object data lie apart in memory: the components are fetched well
-        // ahead, the object data of those nearer (their object index is in the fetched
-        // component) a little less far ahead.
-        constexpr size_t kFar = 24, kNear = 12;
+        // Components and object data lie apart in memory: both are fetched well ahead, the
+        // object data by the object index the world keeps beside each component of the class.
+        constexpr size_t kFar = 24, kNear = 20;
         for (size_t k = 0; k < kn; ++k) {
             if (k + kFar < kn) {
                 const char* ahead = reinterpret_cast<const char*>(items[k + kFar]);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + (isBox ? sizeof(BoxCollider) : sizeof(SphereCollider)) - 1);
             }
-            if (k + kNear < kn) objects.prefetch(items[k + kNear]->object().id().index);
+            if (k + kNear < kn) objects.prefetch(owners[k + kNear]);
             const auto* c = static_cast<const Collider*>(items[k]);
             if (!c->enabled) continue;
             const ObjectId id = c->object().id();
