@@ -435,7 +435,17 @@ void PhysicsWorld::gather(World& world) {
             compIdsOut[count] = c->id();
             objIndexOut[count] = id.index;
             layerOut[count] = uint8_t(d.layer);
-            ++sums[d.layer].count;
+            // The layer's sums, in the order of its colliders.
+            LayerSums& ls = sums[d.layer];
+            const float pw = hi.x - lo.x, ph = hi.y - lo.y;
+            ls.sum += std::max(pw, ph);
+            ls.w += pw;
+            ls.h += ph;
+            ls.x0 = std::min(ls.x0, lo.x);
+            ls.y0 = std::min(ls.y0, lo.y);
+            ls.x1 = std::max(ls.x1, hi.x);
+            ls.y1 = std::max(ls.y1, hi.y);
+            ++ls.count;
             ++count;
         }
     }
@@ -449,24 +459,6 @@ void PhysicsWorld::gather(World& world) {
     for (uint32_t i = 0; i < n; ++i) order_[counts[layerOf_[i]]++] = i;
     body_.assign(n, kUnknown);
     stats_.colliders = n;
-    for (int l = 0; l < kLayerCount; ++l) {
-        LayerSums& ls = sums[l];
-        if (ls.count == 0) continue;
-        double sum = 0, w = 0, h = 0;
-        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-        for (uint32_t k = layerBegin_[l], e = layerBegin_[l + 1]; k < e; ++k) {
-            const Proxy& p = proxies_[order_[k]];
-            const float pw = p.maxx - p.minx, ph = p.maxy - p.miny;
-            sum += std::max(pw, ph);
-            w += pw;
-            h += ph;
-            x0 = std::min(x0, p.minx);
-            y0 = std::min(y0, p.miny);
-            x1 = std::max(x1, p.maxx);
-            y1 = std::max(y1, p.maxy);
-        }
-        ls.sum = sum, ls.w = w, ls.h = h, ls.x0 = x0, ls.y0 = y0, ls.x1 = x1, ls.y1 = y1;
-    }
     // Per layer: the bounds and the cell size (the mean size of its colliders).
     for (int l = 0; l < kLayerCount; ++l) {
         const LayerSums& ls = sums[l];
