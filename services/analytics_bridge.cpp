@@ -36,10 +36,12 @@ const char* AnalyticsBridge::codeName(int code) {
 void AnalyticsBridge::onStart() {
     world().keepAcrossLoads(object());
     if (!services::usageStatistics()) {
-        // The log lives next to the store; a run that keeps its store in memory keeps its
-        // events in memory too.
+        // The log lives next to the store; a run that keeps its store in memory (asked for, or
+        // because the data directory cannot be used, which the store has already said once)
+        // keeps its events in memory too.
         std::filesystem::path dir;
-        if (auto* fs = dynamic_cast<engine::FileStoreBackend*>(world().store().backend())) dir = fs->path().parent_path();
+        auto* fs = dynamic_cast<engine::FileStoreBackend*>(world().store().backend());
+        if (fs && fs->usable()) dir = fs->path().parent_path();
         own_ = services::makeDefaultUsageStatistics(dir.empty() ? nullptr : &dir);
         services::installUsageStatistics(own_);
     }
