@@ -22,12 +22,7 @@ constexpr float kSpawnEvery = 0.4f;  // seconds between enemies
 constexpr float kFieldEnd = 60.f;    // enemies beyond this x have passed the allies
 
 struct LateBattle {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        o.seed = 11;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory(11)};
     World& w = app.world();
     ObjectRef enemyTemplate, enemys;
     float spawnTimer = 0;

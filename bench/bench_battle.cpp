@@ -22,12 +22,7 @@ namespace {
 constexpr float kFrame = 1.f / 60;
 
 struct ScriptedBattle {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        o.seed = 5;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory(5)};
     World& w = app.world();
     MainGameRespawn* respawn = nullptr;
     SystemGame* hub = nullptr;

@@ -102,9 +102,7 @@ BENCHMARK(BM_DrawBattleFrameGl)->Unit(benchmark::kMillisecond);
 // From nothing to the first frame on screen: world, store, scene, window, atlas, font, draw.
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        AppOptions o;
-        o.memoryStore = true;
-        HeadlessApp app(o);
+        HeadlessApp app(AppOptions::inMemory());
         app.world().input().setScreenSize({1280, 720});
         GameView view;
         GameView::Options vo;

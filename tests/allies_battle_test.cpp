@@ -17,12 +17,7 @@ using namespace engine;
 namespace {
 
 struct Battle {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        o.seed = 5;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory(5)};
     Battle() {
         app.world().input().setScreenSize({1280, 720});
         EXPECT_TRUE(app.start("Battle"));

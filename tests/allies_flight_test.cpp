@@ -12,11 +12,7 @@ using allies_test::AlliesProbe;
 namespace {
 
 struct Field {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory()};
     World& w = app.world();
 
     Field() {

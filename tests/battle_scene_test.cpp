@@ -19,11 +19,7 @@ using namespace engine;
 namespace {
 
 struct Battle {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory()};
     explicit Battle(Vec2 screen = {1280, 720}) {
         app.world().input().setScreenSize(screen);
         EXPECT_TRUE(app.start("Battle"));

@@ -15,16 +15,9 @@
 
 using namespace engine;
 
-namespace {
-AppOptions memoryOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    return o;
-}
-}  // namespace
 
 TEST(Boot, EmptyStoreSeedsAndOpensTutorial) {
-    HeadlessApp app(memoryOptions());
+    HeadlessApp app(AppOptions::inMemory());
     ASSERT_TRUE(app.start("boot"));
     app.step(1.f / 60);
     EXPECT_EQ(app.world().sceneName(), "tutorial");
@@ -35,7 +28,7 @@ TEST(Boot, EmptyStoreSeedsAndOpensTutorial) {
 
 TEST(Boot, AnyNonZeroFirstStartsOpensMenuAndWritesNothing) {
     for (int32_t v : {1, 2, -1}) {
-        HeadlessApp app(memoryOptions());
+        HeadlessApp app(AppOptions::inMemory());
         app.store().set("FirstStarts", v);
         ASSERT_TRUE(app.start("boot"));
         app.step(1.f / 60);

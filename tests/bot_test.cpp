@@ -20,12 +20,7 @@ struct BotRun {
     Bot bot;
     std::vector<std::string> scenes;  // every scene load, in order, with its frame
     BotRun(BotOptions options, const std::string& scene)
-        : app([&] {
-              AppOptions o;
-              o.memoryStore = true;
-              o.seed = options.seed;
-              return o;
-          }()),
+        : app(AppOptions::inMemory(options.seed)),
           bot(app.world(), options) {
         app.world().input().setScreenSize({1280, 720});
         EXPECT_TRUE(app.start(scene));

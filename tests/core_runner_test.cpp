@@ -71,9 +71,7 @@ TEST(CoreRunner, ScriptDrivesPressesDragsAndAxesInTheirFrames) {
         "7 axis Horizontal 0\n",
         err);
     ASSERT_TRUE(err.empty()) << err;
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     app.world().create("probe").addComponent<CoreInputProbe>();
     app.setScript(std::move(events));
     gInput.clear();

@@ -27,9 +27,7 @@ struct EnemyField {
     engine::World& world;
 
     static engine::AppOptions options() {
-        engine::AppOptions o;
-        o.memoryStore = true;
-        o.seed = 7;
+        engine::AppOptions o = engine::AppOptions::inMemory(7);
         o.assets = engine::AssetPaths({ARROWSTAND_TEST_FIXTURES "/enemies", ARROWSTAND_SOURCE_ASSETS});
         return o;
     }

@@ -11,9 +11,7 @@
 using namespace engine;
 
 TEST(EnemyParade, EveryArrowStrikesItsZoneAndTheKillsPay) {
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     ASSERT_TRUE(app.start("EnemyParade"));
     World& w = app.world();
 

@@ -14,11 +14,7 @@ using namespace engine;
 namespace {
 
 struct Battle {
-    HeadlessApp app{[] {
-        AppOptions o;
-        o.memoryStore = true;
-        return o;
-    }()};
+    HeadlessApp app{AppOptions::inMemory()};
     ObjectRef hero;
     Battle() {
         app.store().set("FirstStarts", 1);

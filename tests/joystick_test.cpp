@@ -215,9 +215,7 @@ TEST(Joystick, OutsideValuesMoveTheKnobLikeAThumb) {
 }
 
 TEST(Joystick, InputScriptDrivesTheJoysticks) {
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     Sticks s(app.world());
     std::string error;
     auto script = parseInputScript("2 axis Horizontal2 1\n3 axis Horizontal2 0\n5 tap JoystickRight\n", error);

@@ -323,9 +323,7 @@ TEST_F(Physics, LayerMatrixFileNamesOnlyTheTouchingPairs) {
 
 TEST(PhysicsApp, HeadlessAppStepsPhysicsWithTheProjectMatrix) {
     physics::resetLayerMatrix();
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     EXPECT_EQ(app.world().physics(), &app.physics());
     struct Pair { int a, b; bool touch; };
     for (Pair p : {Pair{11, 10, true}, Pair{8, 10, true}, Pair{8, 11, false}, Pair{10, 10, false},

@@ -75,9 +75,7 @@ TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
     Picture pic(std::move(*image));
 
     // The same scene and frames in this process tell where things are.
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     ASSERT_TRUE(app.start("TestScene"));
     for (int i = 0; i < kFrames; ++i) app.step(1.f / 60);
     World& w = app.world();
@@ -142,9 +140,7 @@ TEST(Screenshot, OrthographicSceneDrawsWhereTheCameraMapsIt) {
     std::filesystem::remove(file);
     Picture pic(std::move(*image));
 
-    AppOptions o;
-    o.memoryStore = true;
-    HeadlessApp app(o);
+    HeadlessApp app(AppOptions::inMemory());
     ASSERT_TRUE(app.start("TestSceneOrtho"));
     World& w = app.world();
     const Camera* cam = w.mainCamera().getComponent<Camera>();

@@ -60,6 +60,14 @@ struct AppOptions {
     std::function<std::unique_ptr<StoreBackend>()> storeBackend;
     uint64_t seed = 1;
     AssetPaths assets = AssetPaths::standard();
+
+    // A run that keeps its store in memory (tests, benchmarks).
+    static AppOptions inMemory(uint64_t seed = 1) {
+        AppOptions o;
+        o.memoryStore = true;
+        o.seed = seed;
+        return o;
+    }
 };
 
 class HeadlessApp {
