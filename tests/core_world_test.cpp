@@ -209,6 +209,27 @@ TEST_F(CoreWorld, RemovedComponentTakesNoMoreStepsAndGoesAtEndOfFrame) {
     EXPECT_EQ(a.getComponent<CoreProbe>(), nullptr);
 }
 
+TEST_F(CoreWorld, FrameStepThatReplacesTheSceneSkipsTheComponentsItTookAway) {
+    // A step that swaps the scene out from under the running frame steps (and then fails):
+    // the components that went with the old scene take no further step, and the next frame
+    // steps only what is there.
+    ObjectRef a = w.create("a");
+    a.addComponent<CoreScript>().step = [](CoreScript& s) {
+        s.world().replaceScene("next");
+        throw std::runtime_error("after the swap");
+    };
+    w.create("b").addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("update:b"), 0u);
+    EXPECT_EQ(w.stats().callbackFailures, 1u);
+    EXPECT_TRUE(log.contains("after the swap"));
+    EXPECT_EQ(w.objectCount(), 0u);
+    w.create("c").addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("update:c"), 2u);
+}
+
 TEST_F(CoreWorld, ObjectsOfAClassStayBesideItsComponentsAsTheyComeAndGo) {
     std::vector<ObjectRef> objs;
     for (const char* name : {"a", "b", "c", "d"}) {

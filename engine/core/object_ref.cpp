@@ -22,7 +22,7 @@ World& ObjectRef::w() const {
     return *world_;
 }
 
-bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+void ObjectRef::missing() { throw MissingObject("use of a scene object that does not exist"); }
 
 bool ObjectRef::operator==(const ObjectRef& o) const {
     bool a = alive(), b = o.alive();
@@ -41,10 +41,6 @@ bool ObjectRef::activeSelf() const { return dataOf(world_, id_).activeSelf; }
 bool ObjectRef::activeInHierarchy() const { return dataOf(world_, id_).activeInHierarchy; }
 void ObjectRef::setActive(bool active) const { w().setActive(id_, active); }
 
-Vec3 ObjectRef::position() const { return worldOf(world_).worldPosition(id_); }
-void ObjectRef::setPosition(Vec3 p) const { worldOf(world_).setWorldPosition(id_, p); }
-Vec3 ObjectRef::localPosition() const { return dataOf(world_, id_).localPosition; }
-void ObjectRef::setLocalPosition(Vec3 p) const { dataOf(world_, id_).localPosition = p; }
 Quat ObjectRef::rotation() const { return worldOf(world_).worldRotation(id_); }
 void ObjectRef::setRotation(Quat q) const { worldOf(world_).setWorldRotation(id_, q); }
 Quat ObjectRef::localRotation() const { return dataOf(world_, id_).localRotation; }
@@ -121,4 +117,14 @@ bool ObjectRef::send(std::string_view m, const MessageArg& a) const { return w()
 bool ObjectRef::broadcast(std::string_view m) const { return w().broadcast(*this, m); }
 bool ObjectRef::broadcast(std::string_view m, const MessageArg& a) const { return w().broadcast(*this, m, a); }
 
+}  // namespace engine
+
+namespace engine {
+// Out-of-line copies of the inline handle paths, for code built without engine/core/world.h.
+[[gnu::used]] static bool (ObjectRef::*kKeepAlive)() const = &ObjectRef::alive;
+[[gnu::used]] static bool (ObjectRef::*kKeepIsNone)() const = &ObjectRef::isNone;
+[[gnu::used]] static Vec3 (ObjectRef::*kKeepPosition)() const = &ObjectRef::position;
+[[gnu::used]] static void (ObjectRef::*kKeepSetPosition)(Vec3) const = &ObjectRef::setPosition;
+[[gnu::used]] static Vec3 (ObjectRef::*kKeepLocalPosition)() const = &ObjectRef::localPosition;
+[[gnu::used]] static void (ObjectRef::*kKeepSetLocalPosition)(Vec3) const = &ObjectRef::setLocalPosition;
 }  // namespace engine

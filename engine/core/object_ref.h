@@ -30,9 +30,11 @@ public:
     ObjectRef() = default;
     ObjectRef(World* world, ObjectId id) : world_(world), id_(id) {}
 
-    bool alive() const;
-    bool isNone() const { return !alive(); }
-    explicit operator bool() const { return alive(); }
+    // These and the position accessors are defined inline in engine/core/world.h (where the
+    // world is complete): a file that calls them includes it.
+    inline bool alive() const;
+    inline bool isNone() const;
+    inline explicit operator bool() const;
     // Two handles are equal when they name the same live object, or when both are none.
     bool operator==(const ObjectRef& o) const;
     ObjectId id() const { return id_; }
@@ -51,10 +53,10 @@ public:
 
     // Transform. World values are derived from the parent chain; positions in scene units,
     // angles in degrees.
-    Vec3 position() const;
-    void setPosition(Vec3 p) const;
-    Vec3 localPosition() const;
-    void setLocalPosition(Vec3 p) const;
+    inline Vec3 position() const;
+    inline void setPosition(Vec3 p) const;
+    inline Vec3 localPosition() const;
+    inline void setLocalPosition(Vec3 p) const;
     Quat rotation() const;
     void setRotation(Quat q) const;
     Quat localRotation() const;
@@ -99,6 +101,7 @@ public:
     bool broadcast(std::string_view message, const MessageArg& arg) const;
 
 private:
+    [[noreturn]] static void missing();
     World& w() const;
     World* world_ = nullptr;
     ObjectId id_{};

@@ -192,11 +192,7 @@ Affine World::worldMatrix(ObjectId id) const {
     return cachedWorldMatrix(id.index);
 }
 
-Vec3 World::worldPosition(ObjectId id) const {
-    const ObjectData& d = data(id);
-    if (d.parent == kNone) return d.localPosition;
-    return cachedWorldMatrix(d.parent).apply(d.localPosition);
-}
+Vec3 World::childWorldPosition(const ObjectData& d) const { return cachedWorldMatrix(d.parent).apply(d.localPosition); }
 
 Quat World::worldRotation(ObjectId id) const {
     const ObjectData& d = data(id);
@@ -213,12 +209,7 @@ static Vec3 invertAffinePoint(const Affine& m, Vec3 p) {
     return {dot(b, cross(m.c1, m.c2)) / det, dot(m.c0, cross(b, m.c2)) / det, dot(m.c0, cross(m.c1, b)) / det};
 }
 
-void World::setWorldPosition(ObjectId id, Vec3 p) {
-    ObjectData& d = data(id);
-    if (d.parent == kNone) {
-        d.localPosition = p;
-        return;
-    }
+void World::setChildWorldPosition(ObjectData& d, Vec3 p) {
     // Under a parent scaled to zero no local position gives p; the object then stays put.
     Affine m = cachedWorldMatrix(d.parent);
     if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
@@ -500,6 +491,7 @@ void World::destroyComponentNow(ComponentId id) {
         if (c->type_->hasTrigger && d.components.size() != before) --d.triggerHandlers;
     }
     s.ptr.reset();
+    ++componentsDestroyed_;
     freeComps_.push_back(id.index);
     --stats_.components;
     updateListDirty_ = true;
@@ -717,35 +709,50 @@ void World::runStarts() {
         if (!component(id)) continue;
         c->started_ = true;
         guarded(*c, "start", [&] { c->onStart(); });
-        if (component(id) && c->type_->hasUpdate) updateList_.push_back(id);
+        if (component(id) && c->type_->hasUpdate) updateList_.push_back({c, c->object_.index, id});
     }
     startBatch_.clear();
 }
 
+void World::reportFailure(const Component& c, const char* callback, const std::exception& e) {
+    ++stats_.callbackFailures;
+    const ObjectData* d = alive(c.object_) ? &objects_[c.object_.index] : nullptr;
+    logError(std::string(callback) + " of " + c.type().name + " on '" + (d ? d->name : std::string("?")) +
+             "' failed: " + e.what());
+}
+
 void World::runUpdates(float dt) {
-    size_t n = updateList_.size();
-    // Components, their slots and their objects lie apart in memory, and a frame step is
-    // often short: each is fetched a few steps before it is needed.
-    auto componentAt = [this](size_t k) -> const Component* {
-        const ComponentId id = updateList_[k];
-        return id.index < comps_.size() ? comps_[id.index].ptr.get() : nullptr;
-    };
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 16 < n && updateList_[i + 16].index < comps_.size()) __builtin_prefetch(&comps_[updateList_[i + 16].index]);
-        if (i + 8 < n)
-            if (const Component* ahead = componentAt(i + 8)) __builtin_prefetch(ahead);
-        if (i + 4 < n)
-            if (const Component* ahead = componentAt(i + 4); ahead && ahead->object_.index < objects_.size())
-                __builtin_prefetch(&objects_[ahead->object_.index]);
-        ComponentId id = updateList_[i];
-        if (id.index >= comps_.size()) continue;
-        ComponentSlot& s = comps_[id.index];
-        if (s.gen != id.gen) continue;
-        Component* c = s.ptr.get();
-        if (c->removing_) continue;
-        const ObjectData& d = objects_[c->object_.index];
-        if (!d.activeInHierarchy) continue;
-        guarded(*c, "frame step", [&] { c->onUpdate(dt); });
+    const size_t n = updateList_.size();
+    const UpdateEntry* const list = updateList_.data();
+    // Nothing frees a component during the frame steps unless a scene is replaced from inside
+    // one; only then is each entry checked against its slot before it is used.
+    const uint64_t destroyed = componentsDestroyed_;
+    size_t i = 0;
+    // One guard around the whole loop: a step that fails is logged and the loop goes on with
+    // the next component, as if each step had its own guard.
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                // Components and their objects lie apart in memory, and a frame step is often
+                // short: each is fetched a few steps before it is needed.
+                if (i + 8 < n) __builtin_prefetch(list[i + 8].comp);
+                if (i + 4 < n) __builtin_prefetch(&objects_[list[i + 4].object]);
+                const UpdateEntry& e = list[i];
+                if (componentsDestroyed_ != destroyed && component(e.id) != e.comp) continue;
+                Component* c = e.comp;
+                if (c->removing_ || !objects_[e.object].activeInHierarchy) continue;
+                c->onUpdate(dt);
+            }
+        } catch (const std::exception& ex) {
+            const UpdateEntry& e = list[i];
+            if (componentsDestroyed_ == destroyed || component(e.id) == e.comp) {
+                reportFailure(*e.comp, "frame step", ex);
+            } else {  // the step replaced the scene and its own component went with it
+                ++stats_.callbackFailures;
+                logError(std::string("frame step of a removed component failed: ") + ex.what());
+            }
+            ++i;
+        }
     }
 }
 
@@ -775,7 +782,7 @@ void World::endOfFrame() {
     }
     if (updateListDirty_) {
         updateListDirty_ = false;
-        std::erase_if(updateList_, [this](ComponentId id) { return component(id) == nullptr; });
+        std::erase_if(updateList_, [this](const UpdateEntry& e) { return component(e.id) == nullptr; });
     }
     store_->flush();
 }

@@ -187,9 +187,16 @@ public:
     // World transforms come from a cache the queries refresh, so like the rest of the world
     // they belong to the main thread.
     Affine worldMatrix(ObjectId id) const;
-    Vec3 worldPosition(ObjectId id) const;
+    Vec3 worldPosition(ObjectId id) const {
+        const ObjectData& d = data(id);
+        return d.parent == kNone ? d.localPosition : childWorldPosition(d);
+    }
     Quat worldRotation(ObjectId id) const;
-    void setWorldPosition(ObjectId id, Vec3 p);
+    void setWorldPosition(ObjectId id, Vec3 p) {
+        ObjectData& d = data(id);
+        if (d.parent == kNone) d.localPosition = p;
+        else setChildWorldPosition(d, p);
+    }
     void setWorldRotation(ObjectId id, Quat q);
     void setName(ObjectId id, std::string_view name);
     void setActive(ObjectId id, bool active);
@@ -223,6 +230,8 @@ public:
 
     // Runs fn and reports a failure (a MissingObject or other exception) as one log line.
     template <class F> void guarded(Component& c, const char* callback, F&& fn);
+    // The log line of a callback that failed.
+    void reportFailure(const Component& c, const char* callback, const std::exception& e);
 
 private:
     struct ComponentSlot {
@@ -256,6 +265,8 @@ private:
     const Affine& cachedWorldMatrix(uint32_t index) const;
 
     [[noreturn]] static void missingObject();
+    Vec3 childWorldPosition(const ObjectData& d) const;
+    void setChildWorldPosition(ObjectData& d, Vec3 p);
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
@@ -291,7 +302,15 @@ private:
 
     std::vector<ComponentId> pendingStart_;
     std::vector<ComponentId> startBatch_;  // the starts due in this frame (queued before it began)
-    std::vector<ComponentId> updateList_;
+    // The components that take frame steps, in the order they started, with what a step
+    // reads kept beside each so the loop touches only the component and its object.
+    struct UpdateEntry {
+        Component* comp;
+        uint32_t object;  // the component's object index (a component never changes object)
+        ComponentId id;
+    };
+    std::vector<UpdateEntry> updateList_;
+    uint64_t componentsDestroyed_ = 0;  // grows whenever a component's memory is freed
     std::vector<ComponentId> compRemovals_;
     std::vector<ObjectId> objRemovals_;
     std::priority_queue<DelayedRemoval, std::vector<DelayedRemoval>, std::greater<>> delayed_;
@@ -339,11 +358,32 @@ void World::guarded(Component& c, const char* callback, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        ++stats_.callbackFailures;
-        const ObjectData* d = alive(c.object_) ? &objects_[c.object_.index] : nullptr;
-        logError(std::string(callback) + " of " + c.type().name + " on '" + (d ? d->name : std::string("?")) +
-                 "' failed: " + e.what());
+        reportFailure(c, callback, e);
     }
+}
+
+inline bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+inline bool ObjectRef::isNone() const { return !alive(); }
+inline ObjectRef::operator bool() const { return alive(); }
+
+inline Vec3 ObjectRef::position() const {
+    if (!world_) missing();
+    return world_->worldPosition(id_);
+}
+
+inline void ObjectRef::setPosition(Vec3 p) const {
+    if (!world_) missing();
+    world_->setWorldPosition(id_, p);
+}
+
+inline Vec3 ObjectRef::localPosition() const {
+    if (!world_) missing();
+    return world_->data(id_).localPosition;
+}
+
+inline void ObjectRef::setLocalPosition(Vec3 p) const {
+    if (!world_) missing();
+    world_->data(id_).localPosition = p;
 }
 
 template <class T>
