@@ -509,11 +509,13 @@ TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEverySt
     EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA2", "leafB<-pB2"}));
 }
 
-TEST_F(Physics, AFewCollidersMeetACrowdInTheSameOrderWithOrWithoutTheGrid) {
+TEST_F(Physics, ContactsOfAStepArriveInSlotOrderWhereverTheyLieAndHoweverTheyAreFound) {
     // Three wide probes over a crowd of overlapping boxes. With two more probes far away the
-    // probes' layer is large enough to query the crowd's grid; without them the probes test
-    // the crowd directly. Both must hear the same contacts in the same order.
-    auto run = [](bool withFarProbes) {
+    // probes' layer is large enough to query the crowd through the broadphase; without them the
+    // probes test the crowd directly. The crowd, laid out mirrored, meets the probes in the
+    // opposite order along x. Every run hears its contacts by the crowd member's slot (the
+    // crowd is made first, so its slots are the lower), then by the probe's.
+    auto run = [](bool withFarProbes, bool mirrored) {
         physics::resetLayerMatrix();
         physics::setLayersCollide(3, 3, false);
         physics::setLayersCollide(4, 4, false);
@@ -526,7 +528,8 @@ TEST_F(Physics, AFewCollidersMeetACrowdInTheSameOrderWithOrWithoutTheGrid) {
         for (int i = 0; i < 300; ++i) {
             ObjectRef o = w.create("c" + std::to_string(i));
             o.setLayer(3);
-            o.setPosition({x(rng), y(rng), 0});
+            const float at = x(rng);
+            o.setPosition({mirrored ? 40 - at : at, y(rng), 0});
             o.addComponent<BoxCollider>().size = {size(rng), size(rng), 1};
         }
         auto probe = [&](const std::string& name, Vec3 at, Vec3 extent) {
@@ -546,9 +549,26 @@ TEST_F(Physics, AFewCollidersMeetACrowdInTheSameOrderWithOrWithoutTheGrid) {
         w.frame(kDt);
         return gHeard;
     };
-    const std::vector<std::string> direct = run(false), gridded = run(true);
+    // "probe<-cN" as (N, the probe's place in the order they were made)
+    auto order = [](const std::string& heard) {
+        const size_t at = heard.find("<-c");
+        const std::string probe = heard.substr(0, at);
+        const int rank = probe == "wide" ? 0 : probe == "tall" ? 1 : 2;
+        return std::pair<int, int>(std::stoi(heard.substr(at + 3)), rank);
+    };
+    auto inSlotOrder = [&](const std::vector<std::string>& heard) {
+        return std::is_sorted(heard.begin(), heard.end(),
+                              [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    };
+    const std::vector<std::string> direct = run(false, false), found = run(true, false);
     EXPECT_GT(direct.size(), 30u);
-    EXPECT_EQ(direct, gridded);
+    EXPECT_EQ(direct, found);
+    EXPECT_TRUE(inSlotOrder(direct));
+    const std::vector<std::string> mirroredDirect = run(false, true), mirroredFound = run(true, true);
+    EXPECT_GT(mirroredDirect.size(), 30u);
+    EXPECT_EQ(mirroredDirect, mirroredFound);
+    EXPECT_TRUE(inSlotOrder(mirroredDirect));
+    EXPECT_NE(direct, mirroredDirect);
 }
 
 TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {

@@ -696,24 +696,27 @@ inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
 void PhysicsWorld::recordContacts() {
     // The pairs touching now, sorted by their two component slots, against the previous step's
     // sorted list: a pair began when the previous list lacks it (or held other components in
-    // those slots). The sort is stable, so a pair found twice keeps its first finding, and the
-    // pairs that began are reported in the order found.
+    // those slots). The pairs that began are delivered in this same order, whatever order the
+    // broadphase found them in.
     const size_t n = touching_.size();
     uint32_t widest = 0;
     for (const Event& e : touching_) widest |= e.a.index | e.b.index;
     const int bits = std::bit_width(widest);
-    // The radix sort runs on the slots packed as tightly as they fit, eight bits a pass; a pass
-    // in which every key has the same digit is skipped.
     sortKeys_.resize(n);
     sortTmp_.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
+    bool sorted = true;
+    for (uint32_t i = 0; i < n; ++i) {
         sortKeys_[i] = {uint64_t(touching_[i].a.index) << bits | touching_[i].b.index, i};
-    const int passes = (2 * bits + 7) / 8;
-    if (n < 64) {
-        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& x, const SortKey& y) {
-            return x.key != y.key ? x.key < y.key : x.found < y.found;
-        });
+        sorted &= i == 0 || sortKeys_[i - 1].key <= sortKeys_[i].key;
+    }
+    if (sorted) {
+        // Found in order already (few pairs, or a broadphase that met them in slot order).
+    } else if (n < 64) {
+        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
     } else {
+        // A radix sort on the slots packed as tightly as they fit, eight bits a pass; a pass in
+        // which every key has the same digit is skipped.
+        const int passes = (2 * bits + 7) / 8;
         uint32_t hist[8][256] = {};
         for (const SortKey& k : sortKeys_)
             for (int p = 0; p < passes; ++p) ++hist[p][(k.key >> (8 * p)) & 0xFF];
@@ -734,7 +737,6 @@ void PhysicsWorld::recordContacts() {
         if (from != sortKeys_.data()) sortKeys_.swap(sortTmp_);
     }
     // Merge with the previous step's list (kept sorted by the same pairs, unpacked).
-    began_.assign(n, 0);
     current_.clear();
     size_t j = 0;
     const size_t pn = previous_.size();
@@ -745,10 +747,8 @@ void PhysicsWorld::recordContacts() {
         if (!current_.empty() && current_.back().key == key) continue;  // found twice
         current_.push_back({key, gens});
         while (j < pn && previous_[j].key < key) ++j;
-        if (j == pn || previous_[j].key != key || previous_[j].gens != gens) began_[sortKeys_[i].found] = 1;
+        if (j == pn || previous_[j].key != key || previous_[j].gens != gens) events_.push_back(e);
     }
-    for (size_t i = 0; i < n; ++i)
-        if (began_[i]) events_.push_back(touching_[i]);
     previous_.swap(current_);
 }
 
@@ -859,12 +859,11 @@ bool PhysicsWorld::hasTriggerHandler(World& world, uint32_t obj) const {
 }
 
 void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
-    // Only started components hear contacts, so a handler added during delivery would not
-    // hear this step's contacts anyway: whether an object listens is looked up once per step.
-    uint8_t& listens = listens_[proxy];
+    // Components added during delivery have not started and do not hear this step's contacts;
+    // those removed still do (they go at the end of the frame): whether an object listens can
+    // be read afresh for each contact.
     const uint32_t obj = objIndex_[proxy];
-    if (listens == 2) listens = hasTriggerHandler(world, obj) ? 1 : 0;
-    if (listens) world.deliverTrigger(world.ref(obj), other);
+    if (hasTriggerHandler(world, obj)) world.deliverTrigger(world.ref(obj), other);
     if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
     const uint32_t body = bodyOf(world, proxy);
     if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
@@ -873,8 +872,6 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
     // colliders and bodies, which only goes at the end of the frame.
-    if (events_.empty()) return;
-    listens_.assign(count_, 2);
     for (size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];
         auto* a = static_cast<Collider*>(world.component(e.a));

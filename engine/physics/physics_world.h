@@ -20,6 +20,12 @@
 //      on a child of a body reports to the child and to the body's object. Removals asked for
 //      by a handler take effect at the end of the frame: every contact of this step still
 //      reaches its handlers.
+//      The contacts that began in one step are delivered in one fixed order, whatever the
+//      positions and however the pairs were found: by the component slot of the pair's first
+//      collider, then by that of its second, where a pair's first collider is the one in the
+//      lower slot (ComponentId::index). Each contact reaches the first collider's side, then
+//      the second's. So an arrow that touches two enemies in the same step hears first the
+//      enemy whose collider has the lower slot.
 #pragma once
 
 #include <cstdint>
@@ -121,7 +127,6 @@ private:
     std::vector<uint32_t> objIndex_;
     std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot
     std::vector<uint8_t> layerOf_;
-    std::vector<uint8_t> listens_;  // its object has a trigger handler: 0, 1, 2 not looked up
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
     // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
     std::vector<uint32_t> order_;
@@ -176,7 +181,6 @@ private:
     };
     std::vector<Contact> previous_, current_;
     std::vector<SortKey> sortKeys_, sortTmp_;
-    std::vector<uint8_t> began_;
     std::vector<Event> touching_;  // the pairs touching in this step, in the order found
     std::vector<Event> events_;
 };
