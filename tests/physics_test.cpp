@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -217,6 +218,50 @@ TEST_F(Physics, DisabledCollidersAndInactiveObjectsTakeNoPart) {
     bc.enabled = true;
     frames();
     EXPECT_EQ(heard(), (std::vector<std::string>{"a<-b"}));
+}
+
+TEST_F(Physics, CollidersWhoseBoundsAreNotFiniteTakeNoPart) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    ObjectRef a = object("a", {});
+    box(a);
+    a.addComponent<TriggerLog>();
+    struct Case {
+        const char* name;
+        Vec3 pos, size, scale;
+        bool child;  // below a parent at pos
+        float radius;  // a sphere of this radius instead of a box, when not 0
+        bool takesPart;
+    };
+    const Case cases[] = {
+        {"nanX", {nan, 0, 0}, {1, 1, 1}, {1, 1, 1}, false, 0, false},
+        {"infWide", {}, {inf, 1, 1}, {1, 1, 1}, false, 0, false},
+        {"infDeep", {}, {1, 1, inf}, {1, 1, 1}, false, 0, false},
+        {"overflows", {3e38f, 0, 0}, {2e38f, 1, 1}, {1, 1, 1}, false, 0, false},
+        {"nanParent", {nan, 0, 0}, {1, 1, 1}, {1, 1, 1}, true, 0, false},
+        {"nanRadius", {}, {}, {1, 1, 1}, false, nan, false},
+        // as wide as a float goes: the width is no float, but the bounds are finite
+        {"huge", {}, {3e38f, 1, 1}, {2, 1, 1}, false, 0, true},
+    };
+    std::vector<Collider*> colliders;
+    for (const Case& c : cases) {
+        ObjectRef o = object(c.name, c.pos);
+        o.setLocalScale(c.scale);
+        if (c.child) o = object(std::string(c.name) + "Child", {}, 0, o);
+        Collider* col = c.radius != 0 ? static_cast<Collider*>(&sphere(o, c.radius)) : &box(o, c.size);
+        col->enabled = false;
+        colliders.push_back(col);
+    }
+    // One at a time, so that none of them hides another.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        gHeard.clear();
+        colliders[i]->enabled = true;
+        frames();
+        colliders[i]->enabled = false;
+        EXPECT_EQ(stepper.lastStep().colliders, cases[i].takesPart ? 2u : 1u);
+        EXPECT_EQ(gHeard, cases[i].takesPart ? std::vector<std::string>{std::string("a<-") + cases[i].name}
+                                             : std::vector<std::string>{});
+    }
 }
 
 TEST_F(Physics, ContactReachesColliderObjectAndBodyObjectOnBothSides) {

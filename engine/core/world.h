@@ -202,6 +202,11 @@ public:
     void setActive(ObjectId id, bool active);
     void setParent(ObjectId id, ObjectId parent, bool keepWorld);
     ObjectRef ref(uint32_t index) const { return ObjectRef(const_cast<World*>(this), {index, objects_[index].gen}); }
+    // Every object slot's data, by object index, without a handle check: for the engine's
+    // steps over componentsOf/objectsOf, whose objects stay in use while a component of theirs
+    // is listed. The pointer holds until the next object is created.
+    ObjectData* objectSlots() { return objects_.data(); }
+    const ObjectData* objectSlots() const { return objects_.data(); }
 
     // What the frame reads most (handle check, activity, parent, local transform) comes first,
     // on one cache line.

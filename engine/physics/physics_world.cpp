@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -199,37 +200,45 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
 
 bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
 
-// Fetches an object's data ahead of its use, by index: the bytes up to its local transform
-// (what the step reads). The world keeps its objects' data in one array; where two objects of
-// the given components say otherwise, nothing is fetched. A fetch is only a hint: a wrong one
-// costs time, never a result.
-class ObjectPrefetch {
+// Fetches an object's data ahead of its use: the bytes up to its local transform (what the
+// steps read). The world starts each object's data on a cache line and keeps those bytes on
+// it; should they ever spill over, the next line is fetched too. A fetch is only a hint: a
+// wrong one costs time, never a result.
+class ObjectFetch {
 public:
-    ObjectPrefetch(World& world, const std::vector<Component*>& a, const std::vector<Component*>& b) {
-        const Component* first = !a.empty() ? a.front() : !b.empty() ? b.front() : nullptr;
-        const Component* last = !b.empty() ? b.back() : !a.empty() ? a.back() : nullptr;
-        if (!first || !world.alive(first->object().id()) || !world.alive(last->object().id())) return;
-        const ObjectId f = first->object().id(), l = last->object().id();
-        const World::ObjectData& fd = world.data(f);
-        const uintptr_t fa = reinterpret_cast<uintptr_t>(&fd);
-        const uintptr_t la = reinterpret_cast<uintptr_t>(&world.data(l));
-        const uintptr_t base = fa - uintptr_t(f.index) * sizeof(World::ObjectData);
-        if (la != base + uintptr_t(l.index) * sizeof(World::ObjectData)) return;
-        base_ = base;
-        const uintptr_t hotEnd = reinterpret_cast<uintptr_t>(&fd.localScale + 1) - fa;
-        last_ = hotEnd > 0 && hotEnd <= sizeof(World::ObjectData) ? hotEnd - 1 : sizeof(World::ObjectData) - 1;
+    explicit ObjectFetch(const World::ObjectData* objects) : objects_(objects) {
+        const World::ObjectData probe;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(&probe);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(&probe.localScale + 1) - 1;
+        spill_ = alignof(World::ObjectData) < 64 || end - start >= 64;
     }
-    void prefetch(uint32_t index) const {
-        if (!base_) return;
-        const uintptr_t at = base_ + uintptr_t(index) * sizeof(World::ObjectData);
-        __builtin_prefetch(reinterpret_cast<const void*>(at));
-        if (((at + last_) >> 6) != (at >> 6)) __builtin_prefetch(reinterpret_cast<const void*>(at + last_));
+    void operator()(uint32_t index) const {
+        const World::ObjectData* d = objects_ + index;
+        __builtin_prefetch(d);
+        if (spill_) __builtin_prefetch(reinterpret_cast<const char*>(&d->localScale + 1) - 1);
     }
 
 private:
-    uintptr_t base_ = 0;
-    uintptr_t last_ = 0;  // the last byte read, from the start of an object's data
+    const World::ObjectData* objects_;
+    bool spill_ = false;
 };
+
+// Whether both corners of a bounding box are finite: x - x is 0 for a finite x and NaN for an
+// infinite or NaN one, so the sum of the six differences is 0 only when every value is finite.
+inline bool finiteBounds(Vec3 lo, Vec3 hi) {
+    const float z = ((lo.x - lo.x) + (lo.y - lo.y)) + ((lo.z - lo.z) + (hi.x - hi.x)) + ((hi.y - hi.y) + (hi.z - hi.z));
+    return z == 0;
+}
+
+// No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
+// 0, on their bits).
+inline bool unrotated(const Quat& q) {
+    uint32_t x, y, z;
+    std::memcpy(&x, &q.x, 4);
+    std::memcpy(&y, &q.y, 4);
+    std::memcpy(&z, &q.z, 4);
+    return ((x | y | z) << 1) == 0;
+}
 
 }  // namespace
 
@@ -294,7 +303,11 @@ void PhysicsWorld::integrate(World& world, float dt) {
     const auto& list = world.componentsOf(*bodyType());
     Component* const* items = list.data();
     const uint32_t* const owners = world.objectsOf(*bodyType()).data();
-    const ObjectPrefetch objects(world, list, list);
+    // A listed component's object is in use: its data is read by index, without a handle.
+    World::ObjectData* const objects = world.objectSlots();
+    const ObjectFetch fetchObject(objects);
+    const Vec3 fall = gravity_ * dt;
+    size_t moved = 0;
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
         // As for the colliders: bodies fetched far ahead, their objects' data nearer.
         if (k + 24 < kn) {
@@ -302,19 +315,25 @@ void PhysicsWorld::integrate(World& world, float dt) {
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(RigidBody) - 1);
         }
-        if (k + 12 < kn) objects.prefetch(owners[k + 12]);
+        if (k + 12 < kn) fetchObject(owners[k + 12]);
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
-        ObjectId id = rb->object().id();
-        World::ObjectData& d = world.data(id);
+        World::ObjectData& d = objects[owners[k]];
         if (!objectTakesPart(d)) continue;
-        if (rb->useGravity) rb->velocity += gravity_ * dt;
-        if (rb->drag > 0.f) rb->velocity *= 1.f / (1.f + rb->drag * dt);
-        Vec3 move = rb->velocity * dt;
-        if (d.parent == World::kNone) d.localPosition += move;
-        else world.setWorldPosition(id, world.worldPosition(id) + move);
-        ++stats_.bodies;
+        Vec3 v = rb->velocity;
+        if (rb->useGravity) v += fall;
+        if (rb->drag > 0.f) v *= 1.f / (1.f + rb->drag * dt);
+        rb->velocity = v;
+        const Vec3 move = v * dt;
+        if (d.parent == World::kNone) {
+            d.localPosition += move;
+        } else {
+            const ObjectId id{owners[k], d.gen};
+            world.setWorldPosition(id, world.worldPosition(id) + move);
+        }
+        ++moved;
     }
+    stats_.bodies += moved;
 }
 
 Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
@@ -323,12 +342,148 @@ Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
         matrices_.resize(index + 1);
     }
     if (matrixStep_[index] == step_) return matrices_[index];
-    const World::ObjectData& d = world.data(world.ref(index).id());
+    const World::ObjectData& d = world.objectSlots()[index];
     const Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
     const Affine m = d.parent == World::kNone ? local : parentMatrix(world, d.parent) * local;
     matrices_[index] = m;  // the call above may have grown the arrays
     matrixStep_[index] = step_;
     return m;
+}
+
+// The shared tail of gathering a collider: its records and its layer's sums.
+[[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
+                                                          Vec3 lo, Vec3 hi, ComponentId id, uint32_t index, uint8_t flags, uint8_t layer) {
+    out.compact[proxy] = {center, ext};
+    out.proxies[proxy] = {lo.x, lo.y, hi.x, hi.y, proxy};
+    out.compIds[proxy] = id;
+    out.objIndex[proxy] = index;
+    out.flags[proxy] = flags;
+    out.layer[proxy] = layer;
+}
+
+uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider& c, bool isBox, const Outputs& out,
+                                   LayerSums* sums, uint32_t count) {
+    const World::ObjectData& d = world.objectSlots()[index];
+    Vec3 center, ext, half, axis[3];
+    // Colliders below other objects (an enemy's hit zones) share their parents: each parent's
+    // world matrix is worked out once per step, as the world does.
+    const bool root = d.parent == World::kNone;
+    const Affine m = root ? matrixOf(world, {index, d.gen}, d)
+                          : parentMatrix(world, d.parent) * Affine::trs(d.localPosition, d.localRotation, d.localScale);
+    const bool aligned = shapeCore(m, c, isBox, center, ext, half, axis);
+    const Vec3 lo = center - ext, hi = center + ext;
+    if (!finiteBounds(lo, hi)) return count;
+    if (!aligned) {
+        obbOf_[count] = uint32_t(obbs_.size());
+        obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
+    }
+    const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0);
+    writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
+    LayerSums& ls = sums[d.layer];
+    const float pw = hi.x - lo.x, ph = hi.y - lo.y;
+    ls.sum += std::max(pw, ph);
+    ls.w += pw;
+    ls.h += ph;
+    ls.x0 = std::min(ls.x0, lo.x);
+    ls.y0 = std::min(ls.y0, lo.y);
+    ls.x1 = std::max(ls.x1, hi.x);
+    ls.y1 = std::max(ls.y1, hi.y);
+    ++ls.count;
+    return count + 1;
+}
+
+template <bool isBox, bool careful>
+uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const objects, const Outputs& out,
+                                   LayerSums* const sums, uint32_t count, float& depths) {
+    using Shaped = std::conditional_t<isBox, BoxCollider, SphereCollider>;
+    const ComponentType& type = isBox ? *boxType() : *sphereType();
+    const auto& list = world.componentsOf(type);
+    Component* const* const items = list.data();
+    const uint32_t* const owners = world.objectsOf(type).data();
+    const size_t kn = list.size();
+    if (kn == 0) return count;
+    const ObjectFetch fetchObject(objects);
+    // Written through plain local pointers: a byte store could otherwise be any vector's pointer.
+    const Outputs outputs = out;
+    // The sums of the layer at hand live in registers: colliders of one class mostly share a
+    // layer, so they go back to their layer's slot only when the layer changes. The additions
+    // stay in the order of the layer's colliders.
+    int runLayer = -1;
+    double rSum = 0, rW = 0, rH = 0;
+    float rX0 = 0, rY0 = 0, rX1 = 0, rY1 = 0;
+    uint32_t rCount = 0;
+    float depth = 0;
+    // Components and object data lie apart in memory: both are fetched well ahead, the object
+    // data by the object index the world keeps beside each component of the class (near the
+    // end of the list the last one is fetched again, which costs nothing).
+    constexpr size_t kFar = 24, kNear = 20;
+    const size_t last = kn - 1;
+    for (size_t k = 0; k < kn; ++k) {
+        const char* ahead = reinterpret_cast<const char*>(items[std::min(k + kFar, last)]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + sizeof(Shaped) - 1);
+        fetchObject(owners[std::min(k + kNear, last)]);
+        const auto* c = static_cast<const Shaped*>(items[k]);
+        if (!c->enabled) continue;
+        const uint32_t index = owners[k];
+        const World::ObjectData& d = objects[index];
+        if (!objectTakesPart(d)) continue;
+        // A layer that touches nothing takes no part in the step (ray casts and point queries
+        // still see its colliders); nor does one outside the matrix.
+        const int layer = d.layer;
+        if (!validLayer(layer) || gMask[layer] == 0) continue;
+        if (d.parent != World::kNone || !unrotated(d.localRotation)) {
+            // Rotated or below other objects: the full matrix, out of line, adding to the
+            // layer's sums in place (those at hand go back first).
+            if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+            runLayer = -1;
+            count = gatherOther(world, index, *c, isBox, outputs, sums, count);
+            continue;
+        }
+        // Most colliders: on an unrotated root, scaled and moved along the world axes (the same
+        // arithmetic as the general matrix, without its zero terms).
+        const Vec3 sc = d.localScale, p = d.localPosition, cc = c->center;
+        const Vec3 center{sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
+        Vec3 ext;
+        if constexpr (isBox) {
+            const Vec3 size = c->size;
+            ext = {std::fabs(sc.x * (size.x * 0.5f)), std::fabs(sc.y * (size.y * 0.5f)), std::fabs(sc.z * (size.z * 0.5f))};
+        } else {
+            const float scale = std::max(std::max(std::fabs(sc.x), std::fabs(sc.y)), std::fabs(sc.z));
+            const float r = std::fabs(c->radius) * scale;
+            ext = {r, r, r};
+        }
+        const Vec3 lo = center - ext, hi = center + ext;
+        // A collider whose bounds are not finite is left out. Looking for one costs a test per
+        // collider, so the quick pass only notices that there was one (its widths and depth
+        // then sum to no finite number) and the careful pass, run instead, leaves it out.
+        if constexpr (careful)
+            if (!finiteBounds(lo, hi)) continue;
+        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned;
+        writeProxy(outputs, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
+        ++count;
+        if (layer != runLayer) {
+            if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+            const LayerSums& ls = sums[layer];
+            rSum = ls.sum, rW = ls.w, rH = ls.h;
+            rX0 = ls.x0, rY0 = ls.y0, rX1 = ls.x1, rY1 = ls.y1;
+            rCount = ls.count;
+            runLayer = layer;
+        }
+        const float pw = hi.x - lo.x, ph = hi.y - lo.y;
+        rSum += std::max(pw, ph);
+        rW += pw;
+        rH += ph;
+        rX0 = std::min(rX0, lo.x);
+        rY0 = std::min(rY0, lo.y);
+        rX1 = std::max(rX1, hi.x);
+        rY1 = std::max(rY1, hi.y);
+        ++rCount;
+        if constexpr (!careful) depth += hi.z - lo.z;
+    }
+    if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+    depths += depth;
+    return count;
 }
 
 void PhysicsWorld::gather(World& world) {
@@ -350,104 +505,21 @@ void PhysicsWorld::gather(World& world) {
     }
     obbs_.clear();
     // Per layer: how many colliders it has, its bounds and the sums that size its grid cells.
-    struct LayerSums {
-        double sum = 0, w = 0, h = 0;
-        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-        uint32_t count = 0;
-    };
     LayerSums sums[kLayerCount];
-    const ObjectPrefetch objects(world, world.componentsOf(*boxType()), world.componentsOf(*sphereType()));
-    uint32_t count = 0;
-    // Written through plain pointers: a byte store could otherwise be any vector's pointer.
-    Compact* const compactOut = compact_.data();
-    uint32_t* const obbOfOut = obbOf_.data();
-    Proxy* const proxiesOut = proxies_.data();
-    ComponentId* const compIdsOut = compIds_.data();
-    uint32_t* const objIndexOut = objIndex_.data();
-    uint8_t* const flagsOut = flags_.data();
-    uint8_t* const layerOut = layerOf_.data();
-    for (const ComponentType* t : {boxType(), sphereType()}) {
-        const bool isBox = t == boxType();
-        const auto& list = world.componentsOf(*t);
-        Component* const* items = list.data();
-        const uint32_t* const owners = world.objectsOf(*t).data();
-        const size_t kn = list.size();
-        // Components and object data lie apart in memory: both are fetched well ahead, the
-        // object data by the object index the world keeps beside each component of the class.
-        constexpr size_t kFar = 24, kNear = 20;
-        for (size_t k = 0; k < kn; ++k) {
-            if (k + kFar < kn) {
-                const char* ahead = reinterpret_cast<const char*>(items[k + kFar]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + (isBox ? sizeof(BoxCollider) : sizeof(SphereCollider)) - 1);
-            }
-            if (k + kNear < kn) objects.prefetch(owners[k + kNear]);
-            const auto* c = static_cast<const Collider*>(items[k]);
-            if (!c->enabled) continue;
-            const ObjectId id = c->object().id();
-            const World::ObjectData& d = world.data(id);
-            if (!objectTakesPart(d) || !validLayer(d.layer)) continue;
-            // A layer that touches nothing takes no part in the step (ray casts and point
-            // queries still see its colliders).
-            if (gMask[d.layer] == 0) continue;
-            // Worked out in registers and stored once: the general case has its own variables,
-            // so that these never need an address (a store read back at once stalls).
-            Vec3 center, ext;
-            const bool root = d.parent == World::kNone;
-            uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | kAligned;
-            const Quat& q = d.localRotation;
-            if (root && q.x == 0 && q.y == 0 && q.z == 0) {
-                // Most colliders: on an unrotated root, scaled and moved along the world axes
-                // (the same arithmetic as the general matrix, without its zero terms).
-                const Vec3 sc = d.localScale, p = d.localPosition, cc = c->center;
-                center = {sc.x * cc.x + p.x, sc.y * cc.y + p.y, sc.z * cc.z + p.z};
-                if (isBox) {
-                    const Vec3 size = static_cast<const BoxCollider*>(c)->size;
-                    ext = {std::fabs(sc.x * (size.x * 0.5f)), std::fabs(sc.y * (size.y * 0.5f)),
-                           std::fabs(sc.z * (size.z * 0.5f))};
-                } else {
-                    const float scale = std::max(std::max(std::fabs(sc.x), std::fabs(sc.y)), std::fabs(sc.z));
-                    const float r = std::fabs(static_cast<const SphereCollider*>(c)->radius) * scale;
-                    ext = {r, r, r};
-                }
-            } else {
-                Vec3 gc, ge, half, axis[3];
-                // Colliders below other objects (an enemy's hit zones) share their parents:
-                // each parent's world matrix is worked out once per step, as the world does.
-                const Affine m = d.parent == World::kNone
-                                     ? matrixOf(world, id, d)
-                                     : parentMatrix(world, d.parent) * Affine::trs(d.localPosition, d.localRotation, d.localScale);
-                const bool aligned = shapeCore(m, *c, isBox, gc, ge, half, axis);
-                if (!finite(gc - ge) || !finite(gc + ge)) continue;
-                center = gc;
-                ext = ge;
-                if (!aligned) {
-                    flags &= uint8_t(~kAligned);
-                    obbOfOut[count] = uint32_t(obbs_.size());
-                    obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
-                }
-            }
-            const Vec3 lo = center - ext, hi = center + ext;
-            if (!finite(lo) || !finite(hi)) continue;
-            compactOut[count] = {center, ext};
-            flagsOut[count] = flags;
-            proxiesOut[count] = {lo.x, lo.y, hi.x, hi.y, count};
-            compIdsOut[count] = c->id();
-            objIndexOut[count] = id.index;
-            layerOut[count] = uint8_t(d.layer);
-            // The layer's sums, in the order of its colliders.
-            LayerSums& ls = sums[d.layer];
-            const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-            ls.sum += std::max(pw, ph);
-            ls.w += pw;
-            ls.h += ph;
-            ls.x0 = std::min(ls.x0, lo.x);
-            ls.y0 = std::min(ls.y0, lo.y);
-            ls.x1 = std::max(ls.x1, hi.x);
-            ls.y1 = std::max(ls.y1, hi.y);
-            ++ls.count;
-            ++count;
-        }
+    World::ObjectData* const objects = world.objectSlots();
+    const Outputs out{compact_.data(), proxies_.data(), compIds_.data(), objIndex_.data(), flags_.data(), layerOf_.data()};
+    float depths = 0;
+    uint32_t count = gatherClass<true, false>(world, objects, out, sums, 0, depths);
+    count = gatherClass<false, false>(world, objects, out, sums, count, depths);
+    // Every bound finite makes every width, height and depth finite, and so their sums: if a
+    // sum is not, some collider is left out, and the careful pass finds which.
+    bool finiteSums = std::isfinite(depths);
+    for (const LayerSums& ls : sums) finiteSums = finiteSums && std::isfinite(ls.w) && std::isfinite(ls.h);
+    if (!finiteSums) {
+        for (LayerSums& ls : sums) ls = {};
+        obbs_.clear();
+        count = gatherClass<true, true>(world, objects, out, sums, 0, depths);
+        count = gatherClass<false, true>(world, objects, out, sums, count, depths);
     }
     count_ = count;
     // The proxies of each layer, in order: order_[layerBegin_[L] .. layerBegin_[L+1]).

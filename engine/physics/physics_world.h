@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -108,6 +109,33 @@ private:
     // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
     // once per step for all the colliders below it.
     Affine parentMatrix(World& world, uint32_t index);
+    // Where gather writes a collider's records.
+    struct Outputs {
+        Compact* compact;
+        Proxy* proxies;
+        ComponentId* compIds;
+        uint32_t* objIndex;
+        uint8_t* flags;
+        uint8_t* layer;
+    };
+    // A layer's collider count, bounds and the sums that size its grid cells.
+    struct LayerSums {
+        double sum = 0, w = 0, h = 0;
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        uint32_t count = 0;
+    };
+    // Gathers the colliders of one class from proxy `count` on; returns the new count. The
+    // quick pass (not careful) adds its colliders' depths to `depths` instead of testing each
+    // one's bounds for being finite.
+    template <bool isBox, bool careful>
+    uint32_t gatherClass(World& world, World::ObjectData* objects, const Outputs& out, LayerSums* sums, uint32_t count,
+                         float& depths);
+    static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, Vec3 lo, Vec3 hi, ComponentId id,
+                           uint32_t index, uint8_t flags, uint8_t layer);
+    // Gathers a collider that is rotated or below other objects as proxy `count` (unless its
+    // bounds are not finite), adding to its layer's sums; returns the new count.
+    [[gnu::noinline]] uint32_t gatherOther(World& world, uint32_t index, const Collider& c, bool isBox, const Outputs& out,
+                                           LayerSums* sums, uint32_t count);
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
