@@ -34,23 +34,14 @@ const std::string& ObjectRef::name() const { return dataOf(world_, id_).name; }
 void ObjectRef::setName(std::string_view name) const { w().setName(id_, name); }
 const std::string& ObjectRef::tag() const { return dataOf(world_, id_).tag; }
 void ObjectRef::setTag(std::string_view tag) const { dataOf(world_, id_).tag = std::string(tag); }
-int ObjectRef::layer() const { return dataOf(world_, id_).layer; }
 void ObjectRef::setLayer(int layer) const { dataOf(world_, id_).layer = layer; }
 
-bool ObjectRef::activeSelf() const { return dataOf(world_, id_).activeSelf; }
-bool ObjectRef::activeInHierarchy() const { return dataOf(world_, id_).activeInHierarchy; }
 void ObjectRef::setActive(bool active) const { w().setActive(id_, active); }
 
-Quat ObjectRef::rotation() const { return worldOf(world_).worldRotation(id_); }
-void ObjectRef::setRotation(Quat q) const { worldOf(world_).setWorldRotation(id_, q); }
-Quat ObjectRef::localRotation() const { return dataOf(world_, id_).localRotation; }
-void ObjectRef::setLocalRotation(Quat q) const { dataOf(world_, id_).localRotation = q.normalized(); }
 Vec3 ObjectRef::eulerAngles() const { return rotation().euler(); }
 void ObjectRef::setEulerAngles(Vec3 d) const { setRotation(Quat::fromEuler(d)); }
 Vec3 ObjectRef::localEulerAngles() const { return localRotation().euler(); }
 void ObjectRef::setLocalEulerAngles(Vec3 d) const { setLocalRotation(Quat::fromEuler(d)); }
-Vec3 ObjectRef::localScale() const { return dataOf(world_, id_).localScale; }
-void ObjectRef::setLocalScale(Vec3 s) const { dataOf(world_, id_).localScale = s; }
 
 Vec3 ObjectRef::lossyScale() const {
     World& wd = w();
@@ -127,4 +118,13 @@ namespace engine {
 [[gnu::used]] static void (ObjectRef::*kKeepSetPosition)(Vec3) const = &ObjectRef::setPosition;
 [[gnu::used]] static Vec3 (ObjectRef::*kKeepLocalPosition)() const = &ObjectRef::localPosition;
 [[gnu::used]] static void (ObjectRef::*kKeepSetLocalPosition)(Vec3) const = &ObjectRef::setLocalPosition;
+[[gnu::used]] static int (ObjectRef::*kKeepLayer)() const = &ObjectRef::layer;
+[[gnu::used]] static bool (ObjectRef::*kKeepActiveSelf)() const = &ObjectRef::activeSelf;
+[[gnu::used]] static bool (ObjectRef::*kKeepActiveInHierarchy)() const = &ObjectRef::activeInHierarchy;
+[[gnu::used]] static Quat (ObjectRef::*kKeepRotation)() const = &ObjectRef::rotation;
+[[gnu::used]] static void (ObjectRef::*kKeepSetRotation)(Quat) const = &ObjectRef::setRotation;
+[[gnu::used]] static Quat (ObjectRef::*kKeepLocalRotation)() const = &ObjectRef::localRotation;
+[[gnu::used]] static void (ObjectRef::*kKeepSetLocalRotation)(Quat) const = &ObjectRef::setLocalRotation;
+[[gnu::used]] static Vec3 (ObjectRef::*kKeepLocalScale)() const = &ObjectRef::localScale;
+[[gnu::used]] static void (ObjectRef::*kKeepSetLocalScale)(Vec3) const = &ObjectRef::setLocalScale;
 }  // namespace engine

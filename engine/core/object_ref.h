@@ -30,8 +30,8 @@ public:
     ObjectRef() = default;
     ObjectRef(World* world, ObjectId id) : world_(world), id_(id) {}
 
-    // These and the position accessors are defined inline in engine/core/world.h (where the
-    // world is complete): a file that calls them includes it.
+    // These and the other accessors marked inline are defined in engine/core/world.h (where
+    // the world is complete): a file that calls them includes it.
     inline bool alive() const;
     inline bool isNone() const;
     inline explicit operator bool() const;
@@ -44,11 +44,11 @@ public:
     void setName(std::string_view name) const;
     const std::string& tag() const;
     void setTag(std::string_view tag) const;
-    int layer() const;
+    inline int layer() const;
     void setLayer(int layer) const;
 
-    bool activeSelf() const;
-    bool activeInHierarchy() const;
+    inline bool activeSelf() const;
+    inline bool activeInHierarchy() const;
     void setActive(bool active) const;
 
     // Transform. World values are derived from the parent chain; positions in scene units,
@@ -57,16 +57,16 @@ public:
     inline void setPosition(Vec3 p) const;
     inline Vec3 localPosition() const;
     inline void setLocalPosition(Vec3 p) const;
-    Quat rotation() const;
-    void setRotation(Quat q) const;
-    Quat localRotation() const;
-    void setLocalRotation(Quat q) const;
+    inline Quat rotation() const;
+    inline void setRotation(Quat q) const;
+    inline Quat localRotation() const;
+    inline void setLocalRotation(Quat q) const;
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 degrees) const;
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(Vec3 degrees) const;
-    Vec3 localScale() const;
-    void setLocalScale(Vec3 s) const;
+    inline Vec3 localScale() const;
+    inline void setLocalScale(Vec3 s) const;
     Vec3 lossyScale() const;
     // The object's own axes in world space (rotation only, scale ignored).
     Vec3 right() const;

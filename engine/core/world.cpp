@@ -194,8 +194,7 @@ Affine World::worldMatrix(ObjectId id) const {
 
 Vec3 World::childWorldPosition(const ObjectData& d) const { return cachedWorldMatrix(d.parent).apply(d.localPosition); }
 
-Quat World::worldRotation(ObjectId id) const {
-    const ObjectData& d = data(id);
+Quat World::childWorldRotation(const ObjectData& d) const {
     Quat q = d.localRotation;
     for (uint32_t p = d.parent; p != kNone; p = objects_[p].parent) q = objects_[p].localRotation * q;
     return q;
@@ -216,12 +215,7 @@ void World::setChildWorldPosition(ObjectData& d, Vec3 p) {
     d.localPosition = invertAffinePoint(m, p);
 }
 
-void World::setWorldRotation(ObjectId id, Quat q) {
-    ObjectData& d = data(id);
-    if (d.parent == kNone) {
-        d.localRotation = q.normalized();
-        return;
-    }
+void World::setChildWorldRotation(ObjectData& d, Quat q) {
     Quat parent = worldRotation({d.parent, objects_[d.parent].gen});
     d.localRotation = (parent.inverse() * q).normalized();
 }
@@ -382,12 +376,6 @@ void World::destroyObjectNow(uint32_t index) {
 }
 
 // ---------------------------------------------------------------- components
-
-Component* World::component(ComponentId id) const {
-    if (id.index >= comps_.size() || id.gen == 0) return nullptr;
-    const ComponentSlot& s = comps_[id.index];
-    return s.gen == id.gen ? s.ptr.get() : nullptr;
-}
 
 const std::vector<ComponentId>& World::componentIds(ObjectId obj) const { return data(obj).components; }
 

@@ -86,7 +86,11 @@ public:
         return static_cast<T&>(*addComponent(obj, ComponentRegistry::typeOf<T>()));
     }
     void removeComponent(Component& c);
-    Component* component(ComponentId id) const;
+    Component* component(ComponentId id) const {
+        if (id.index >= comps_.size() || id.gen == 0) return nullptr;
+        const ComponentSlot& s = comps_[id.index];
+        return s.gen == id.gen ? s.ptr.get() : nullptr;
+    }
     // The same, with the component's class index, read from the world's own table (lookups by
     // class pass over other classes without touching their components).
     Component* component(ComponentId id, uint32_t& typeIndex) const {
@@ -191,13 +195,20 @@ public:
         const ObjectData& d = data(id);
         return d.parent == kNone ? d.localPosition : childWorldPosition(d);
     }
-    Quat worldRotation(ObjectId id) const;
+    Quat worldRotation(ObjectId id) const {
+        const ObjectData& d = data(id);
+        return d.parent == kNone ? d.localRotation : childWorldRotation(d);
+    }
     void setWorldPosition(ObjectId id, Vec3 p) {
         ObjectData& d = data(id);
         if (d.parent == kNone) d.localPosition = p;
         else setChildWorldPosition(d, p);
     }
-    void setWorldRotation(ObjectId id, Quat q);
+    void setWorldRotation(ObjectId id, Quat q) {
+        ObjectData& d = data(id);
+        if (d.parent == kNone) d.localRotation = q.normalized();
+        else setChildWorldRotation(d, q);
+    }
     void setName(ObjectId id, std::string_view name);
     void setActive(ObjectId id, bool active);
     void setParent(ObjectId id, ObjectId parent, bool keepWorld);
@@ -272,6 +283,8 @@ private:
     [[noreturn]] static void missingObject();
     Vec3 childWorldPosition(const ObjectData& d) const;
     void setChildWorldPosition(ObjectData& d, Vec3 p);
+    Quat childWorldRotation(const ObjectData& d) const;
+    void setChildWorldRotation(ObjectData& d, Quat q);
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
@@ -389,6 +402,51 @@ inline Vec3 ObjectRef::localPosition() const {
 inline void ObjectRef::setLocalPosition(Vec3 p) const {
     if (!world_) missing();
     world_->data(id_).localPosition = p;
+}
+
+inline Quat ObjectRef::rotation() const {
+    if (!world_) missing();
+    return world_->worldRotation(id_);
+}
+
+inline void ObjectRef::setRotation(Quat q) const {
+    if (!world_) missing();
+    world_->setWorldRotation(id_, q);
+}
+
+inline Quat ObjectRef::localRotation() const {
+    if (!world_) missing();
+    return world_->data(id_).localRotation;
+}
+
+inline void ObjectRef::setLocalRotation(Quat q) const {
+    if (!world_) missing();
+    world_->data(id_).localRotation = q.normalized();
+}
+
+inline Vec3 ObjectRef::localScale() const {
+    if (!world_) missing();
+    return world_->data(id_).localScale;
+}
+
+inline void ObjectRef::setLocalScale(Vec3 s) const {
+    if (!world_) missing();
+    world_->data(id_).localScale = s;
+}
+
+inline int ObjectRef::layer() const {
+    if (!world_) missing();
+    return world_->data(id_).layer;
+}
+
+inline bool ObjectRef::activeSelf() const {
+    if (!world_) missing();
+    return world_->data(id_).activeSelf;
+}
+
+inline bool ObjectRef::activeInHierarchy() const {
+    if (!world_) missing();
+    return world_->data(id_).activeInHierarchy;
 }
 
 template <class T>
