@@ -172,6 +172,25 @@ TEST(Animator, ACopyFollowsItsOwnParameters) {
     EXPECT_EQ(other->state, "Run");
 }
 
+TEST(Animator, ABoolSetEveryFrameFollowsAChangeOfController) {
+    Figure f;
+    ASSERT_EQ(AnimLibrary::add("test_still", R"({"parameters": {"Sit": "bool"}, "states": {"A": {}}})"), std::nullopt);
+    for (int i = 0; i < 3; ++i) f.anim->setBool("Run", i != 1);
+    EXPECT_TRUE(f.anim->getBool("Run"));
+    // The new controller has no "Run": setting it now does nothing, as for any unknown name.
+    f.anim->controller = "test_still";
+    f.anim->setBool("Run", true);
+    EXPECT_FALSE(f.anim->getBool("Run"));
+    f.anim->setBool("Sit", true);
+    EXPECT_TRUE(f.anim->getBool("Sit"));
+    f.anim->controller = "test_figure";
+    f.anim->setBool("Run", false);
+    f.anim->setBool("Run", true);
+    EXPECT_TRUE(f.anim->getBool("Run"));
+    f.w.frame(0.05f);
+    EXPECT_EQ(f.anim->state, "Run");
+}
+
 TEST(Animator, FrozenTimeFreezesTheAnimation) {
     Figure f;
     f.anim->setBool("Run", true);

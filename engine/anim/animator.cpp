@@ -11,6 +11,13 @@ namespace engine {
 ENGINE_COMPONENT(Animator)
 
 namespace {
+// The same text: names are short, so no library call for the few letters.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 // Game code mirrors figures by the sign of their local scale x; a scale motion keeps it.
 float mirrored(float restX, float factor, float currentX) {
     float m = std::fabs(restX) * factor;
@@ -26,7 +33,7 @@ Quat turnAboutZ(float degrees) {
 }  // namespace
 
 bool Animator::load() {
-    if (!loaded_ || loadedName_ != controller) {
+    if (!loaded_ || !sameText(loadedName_, controller)) {
         if (loaded_ && begun_ && current_ >= 0) restore(current_);
         loaded_ = true;
         loadedName_ = controller;
@@ -61,8 +68,16 @@ const AnimController* Animator::controllerData() { return load() ? ctrl_.get() :
 // kind (load() drops the others, and new ones are checked), so a name already present is known.
 void Animator::setBool(std::string_view name, bool value) {
     const bool checked = load();
+    if (lastBoolOwner_ == this && lastBoolVersion_ == paramsVersion_ && sameText(name, lastBoolName_)) {
+        *lastBool_ = value;
+        return;
+    }
     if (auto it = bools_.find(name); it != bools_.end()) {
         it->second = value;
+        lastBoolName_.assign(name);
+        lastBool_ = &it->second;
+        lastBoolVersion_ = paramsVersion_;
+        lastBoolOwner_ = this;
         return;
     }
     if (checked) {

@@ -44,11 +44,13 @@ public:
     const AnimController* controllerData();
 
 private:
+    // What a frame's pose reads comes first; the path and the rest pose's sprite only matter
+    // when the state machine begins or leaves a state.
     struct Target {
-        std::string path;
         ObjectRef obj;
-        Vec3 pos, scale;
         Quat rot;
+        Vec3 pos, scale;
+        std::string path;
         Sprite sprite;
         float alpha = 1.f;
         bool hasSprite = false;
@@ -102,6 +104,12 @@ private:
         bool valid = false;
     };
     std::vector<std::vector<TurnCache>> trackTurns_;
+    // The bool parameter set last, found again by its name alone (the same one is set every
+    // frame); only while the parameters are as they were and in this very animator.
+    std::string lastBoolName_;
+    bool* lastBool_ = nullptr;
+    unsigned lastBoolVersion_ = 0;
+    const Animator* lastBoolOwner_ = nullptr;
     void findConditionValues();
 };
 
