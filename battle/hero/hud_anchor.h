@@ -2,7 +2,12 @@
 // that buttons and texts stay on screen at every window shape and zoom step.
 #pragma once
 
+#include "battle/first_component.h"
 #include "engine/core/component.h"
+
+namespace engine {
+class Camera;
+}
 
 class HudAnchor : public engine::Component {
 public:
@@ -17,4 +22,12 @@ public:
     static void describe(engine::Describe<HudAnchor>& d) {
         d.field("anchor", &HudAnchor::anchor).field("offset", &HudAnchor::offset).field("depth", &HudAnchor::depth);
     }
+
+private:
+    // The view's half height at the HUD's depth, worked out again only when the field of view
+    // or the depth changes (the camera zooms in steps).
+    float halfHeightFor(float fieldOfView);
+    float tanFov_ = 0.f, tanDepth_ = 0.f, tanHalfH_ = 0.f;
+    bool tanValid_ = false;
+    FirstComponent<engine::Camera> camera_;
 };

@@ -1,0 +1,46 @@
+// HUD objects keep their place in the camera's view as the view changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/hero/hud_anchor.h"
+#include "engine/core/world.h"
+#include "engine/render/render_components.h"
+
+using namespace engine;
+
+TEST(HudAnchor, FollowsTheViewAsTheFieldOfViewAndDepthChange) {
+    World w;
+    w.input().setScreenSize({1000, 500});
+    ObjectRef camObj = w.create("Main Camera");
+    Camera& cam = w.addComponent<Camera>(camObj);
+    w.setMainCamera(camObj);
+    ObjectRef button = w.create("b_menu", camObj);
+    button.setLocalPosition({0, 0, 7});
+    HudAnchor& hud = w.addComponent<HudAnchor>(button);
+    hud.anchor = {-1, 1};
+    hud.offset = {1, -0.5f};
+
+    auto expectAt = [&](float fov, float depth, const char* what) {
+        const float halfH = depth * std::tan(fov * 0.5f * kDegToRad);
+        const Vec3 p = button.localPosition();
+        EXPECT_FLOAT_EQ(p.x, -halfH * 2.f + 1.f) << what;
+        EXPECT_FLOAT_EQ(p.y, halfH - 0.5f) << what;
+        EXPECT_EQ(p.z, 7.f) << what << ": the depth in the camera's frame stays";
+    };
+    w.frame(0.02f);
+    expectAt(60.f, 10.f, "first frame");
+    cam.fieldOfView = 40.f;
+    w.frame(0.02f);
+    expectAt(40.f, 10.f, "narrower view");
+    hud.depth = 4.f;
+    w.frame(0.02f);
+    expectAt(40.f, 4.f, "closer to the camera");
+    cam.orthographic = true;
+    cam.orthoSize = 3.f;
+    w.frame(0.02f);
+    EXPECT_FLOAT_EQ(button.localPosition().y, 2.5f) << "an orthographic view has its own size";
+    cam.orthographic = false;
+    w.frame(0.02f);
+    expectAt(40.f, 4.f, "back to the perspective view");
+}
