@@ -10,17 +10,19 @@ class FirstComponent {
 public:
     // As obj.getComponent<T>() (a missing object throws the same way).
     T* get(engine::ObjectRef obj) {
-        if (obj.id() == of_ && obj.world() == world_)
-            if (T* c = ref_.get()) return c;
+        if (obj.id() == of_ && obj.world() == world_ && world_) {
+            uint32_t typeIndex = 0;
+            if (engine::Component* c = world_->component(id_, typeIndex)) return static_cast<T*>(c);
+        }
         T* c = obj.getComponent<T>();
         of_ = obj.id();
         world_ = obj.world();
-        ref_ = c ? engine::CompRef<T>(world_, c->id()) : engine::CompRef<T>();
+        id_ = c ? c->id() : engine::ComponentId{};
         return c;
     }
 
 private:
     engine::ObjectId of_{};
     engine::World* world_ = nullptr;
-    engine::CompRef<T> ref_;
+    engine::ComponentId id_{};
 };

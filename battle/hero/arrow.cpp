@@ -88,14 +88,10 @@ void Arrow::onStart() {
 }
 
 RigidBody& Arrow::body() {
-    // Components are only ever appended, so the first body stays the first while it lives.
     ObjectRef self = object();
-    if (bodyOf_ == self.id())
-        if (RigidBody* rb = body_.get()) return *rb;
-    RigidBody& rb = need<RigidBody>(self, "rigid body");
-    bodyOf_ = self.id();
-    body_ = CompRef<RigidBody>(&world(), rb.id());
-    return rb;
+    RigidBody* rb = body_.get(self);
+    if (!rb) throw MissingObject(std::string("'") + self.name() + "' has no rigid body");
+    return *rb;
 }
 
 namespace {
@@ -170,5 +166,7 @@ void TextDmg::onStart() { object().remove(kNumberLifetime); }
 void TextDmg::onUpdate(float dt) {
     ObjectRef self = object();
     self.setPosition(self.position() + self.up() * (kNumberRise * dt));
-    need<Text>(self, "text").color.a -= dt;
+    Text* text = text_.get(self);
+    if (!text) throw MissingObject(std::string("'") + self.name() + "' has no text");
+    text->color.a -= dt;
 }

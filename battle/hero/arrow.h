@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "battle/first_component.h"
 #include "engine/core/world.h"
 
 namespace engine {
 class RigidBody;
-}
+class Text;
+}  // namespace engine
 
 // A flying arrow: keeps its point along its path, sticks into the first thing it touches and,
 // when that is an enemy's hit collider, deals its damage once, scaled by the zone.
@@ -35,8 +37,7 @@ private:
     // The arrow's own rigid body, found once and checked on every use (a copy of the arrow
     // finds its own).
     engine::RigidBody& body();
-    engine::ObjectId bodyOf_{};
-    engine::CompRef<engine::RigidBody> body_;
+    FirstComponent<engine::RigidBody> body_;
 };
 
 // The floating damage number: rises and fades, gone after a second.
@@ -44,6 +45,9 @@ class TextDmg : public engine::Component {
 public:
     void onStart() override;
     void onUpdate(float dt) override;
+
+private:
+    FirstComponent<engine::Text> text_;
 };
 
 // The damage zone of a hit collider, chosen by the collider object's name.
