@@ -474,54 +474,92 @@ TEST_F(Physics, ShapesFollowRotationScaleAndDepth) {
     EXPECT_EQ(heard(), expected);
 }
 
-TEST_F(Physics, GridFindsExactlyThePairsThatOverlap) {
-    // Random spheres and boxes of mixed sizes on three layers, one huge ground box; the pairs
-    // reported must be exactly those found by testing every pair.
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> x(-50, 50), y(-5, 5), small(0.1f, 1.5f), big(2, 8);
-    physics::setLayersCollide(1, 1, false);
-    struct Item { ObjectRef o; int layer; bool isBox; Vec3 size; float r; };
-    std::vector<Item> items;
-    for (int i = 0; i < 400; ++i) {
-        int layer = i % 3;
-        ObjectRef o = object("o" + std::to_string(i), {x(rng), y(rng), 0}, layer);
-        o.addComponent<TriggerLog>();
-        Item it{o, layer, i % 2 == 0, {}, 0};
-        float s = i % 17 == 0 ? big(rng) : small(rng);
-        if (it.isBox) box(o, it.size = {s, small(rng), 1});
-        else sphere(o, it.r = s * 0.5f);
-        items.push_back(it);
-    }
-    ObjectRef ground = object("ground", {0, -4, 0}, 2);
-    box(ground, {200, 1, 1});
-    ground.addComponent<TriggerLog>();
-    items.push_back({ground, 2, true, {200, 1, 1}, 0});
-    frames();
-
-    auto overlaps = [](const Item& a, const Item& b) {
-        Vec3 pa = a.o.position(), pb = b.o.position();
-        if (a.isBox && b.isBox)
-            return std::fabs(pa.x - pb.x) <= (a.size.x + b.size.x) / 2 && std::fabs(pa.y - pb.y) <= (a.size.y + b.size.y) / 2;
-        if (!a.isBox && !b.isBox) return (pa - pb).length() <= a.r + b.r;
-        const Item& bx = a.isBox ? a : b;
-        const Item& sp = a.isBox ? b : a;
-        Vec3 c = bx.o.position(), p = sp.o.position();
-        float dx = std::max(0.f, std::fabs(p.x - c.x) - bx.size.x / 2);
-        float dy = std::max(0.f, std::fabs(p.y - c.y) - bx.size.y / 2);
-        return dx * dx + dy * dy <= sp.r * sp.r;
+TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
+    // Random spheres and boxes of mixed sizes on three layers (layer 1 does not touch itself),
+    // a huge ground box and a few long bars; the pairs reported must be exactly those found by
+    // testing every pair. The fields: a wide strip, a tall column (the colliders spread along y),
+    // a strip far out on the negative side, colliders on a lattice that meet only edge to edge,
+    // and a crowd all at one spot.
+    struct Field {
+        const char* name;
+        Vec2 lo, hi;     // where the centres lie
+        float lattice;   // > 0: centres on a lattice of this step, unit boxes (edges meet)
+        size_t atLeast;  // pairs expected at least (the field is crowded enough to matter)
     };
-    std::vector<std::string> expected;
-    for (size_t i = 0; i < items.size(); ++i)
-        for (size_t j = 0; j < items.size(); ++j) {
-            if (i == j || (items[i].layer == 1 && items[j].layer == 1)) continue;
-            if (overlaps(items[i], items[j])) expected.push_back(items[i].o.name() + "<-" + items[j].o.name());
+    const Field fields[] = {
+        {"strip", {-50, -5}, {50, 5}, 0, 100},
+        {"column", {-3, -60}, {3, 60}, 0, 100},
+        {"far", {-90050, -4005}, {-89950, -3995}, 0, 100},
+        {"lattice", {-10, -10}, {10, 10}, 1, 300},
+        {"spot", {7, 7}, {7, 7}, 0, 1000},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        physics::resetLayerMatrix();
+        physics::setLayersCollide(1, 1, false);
+        World w;
+        PhysicsWorld p;
+        w.setPhysics(&p);
+        gHeard.clear();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(f.lo.x, f.hi.x), y(f.lo.y, f.hi.y), small(0.1f, 1.5f), big(2, 8);
+        struct Item { ObjectRef o; int layer; bool isBox; Vec3 size; float r; };
+        std::vector<Item> items;
+        auto add = [&](const std::string& name, Vec3 at, int layer, bool isBox, Vec3 size, float r) {
+            ObjectRef o = w.create(name);
+            o.setLayer(layer);
+            o.setPosition(at);
+            o.addComponent<TriggerLog>();
+            if (isBox) o.addComponent<BoxCollider>().size = size;
+            else o.addComponent<SphereCollider>().radius = r;
+            items.push_back({o, layer, isBox, size, r});
+        };
+        for (int i = 0; i < 400; ++i) {
+            const int layer = i % 3;
+            if (f.lattice > 0) {
+                const float at[2] = {f.lo.x + f.lattice * float(i % 21), f.lo.y + f.lattice * float(i / 21)};
+                add("o" + std::to_string(i), {at[0], at[1], 0}, layer, true, {f.lattice, f.lattice, 1}, 0);
+                continue;
+            }
+            const float s = i % 17 == 0 ? big(rng) : small(rng);
+            const Vec3 at{x(rng), y(rng), 0};
+            if (i % 2 == 0) add("o" + std::to_string(i), at, layer, true, {s, small(rng), 1}, 0);
+            else add("o" + std::to_string(i), at, layer, false, {}, s * 0.5f);
         }
-    std::sort(expected.begin(), expected.end());
-    EXPECT_GT(expected.size(), 100u);
-    EXPECT_EQ(heard(), expected);
-    gHeard.clear();
-    frames(2);
-    EXPECT_TRUE(gHeard.empty());  // nothing moved: nothing begins again
+        const Vec2 mid = (f.lo + f.hi) * 0.5f;
+        add("ground", {mid.x, f.lo.y + 1, 0}, 2, true, {400, 1, 1}, 0);
+        add("pole", {mid.x, mid.y, 0}, 1, true, {1, 300, 1}, 0);
+        add("bar", {mid.x + 3, mid.y + 1, 0}, 0, true, {60, 0.5f, 1}, 0);
+        w.frame(kDt);
+
+        auto overlaps = [](const Item& a, const Item& b) {
+            Vec3 pa = a.o.position(), pb = b.o.position();
+            if (a.isBox && b.isBox)
+                return std::fabs(pa.x - pb.x) <= (a.size.x + b.size.x) / 2 && std::fabs(pa.y - pb.y) <= (a.size.y + b.size.y) / 2;
+            if (!a.isBox && !b.isBox) return (pa - pb).length() <= a.r + b.r;
+            const Item& bx = a.isBox ? a : b;
+            const Item& sp = a.isBox ? b : a;
+            Vec3 c = bx.o.position(), q = sp.o.position();
+            float dx = std::max(0.f, std::fabs(q.x - c.x) - bx.size.x / 2);
+            float dy = std::max(0.f, std::fabs(q.y - c.y) - bx.size.y / 2);
+            return dx * dx + dy * dy <= sp.r * sp.r;
+        };
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < items.size(); ++i)
+            for (size_t j = 0; j < items.size(); ++j) {
+                if (i == j || (items[i].layer == 1 && items[j].layer == 1)) continue;
+                if (overlaps(items[i], items[j])) expected.push_back(items[i].o.name() + "<-" + items[j].o.name());
+            }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_GT(expected.size(), f.atLeast);
+        std::vector<std::string> got = gHeard;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+        gHeard.clear();
+        w.frame(kDt);
+        w.frame(kDt);
+        EXPECT_TRUE(gHeard.empty());  // nothing moved: nothing begins again
+    }
 }
 
 TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEveryStep) {

@@ -100,6 +100,10 @@ public:
         typeIndex = s.typeIndex;
         return s.ptr.get();
     }
+    // Fetches the world's record of a component ahead of a lookup: only a hint, never a check.
+    void prefetchComponent(ComponentId id) const {
+        if (id.index < comps_.size()) __builtin_prefetch(&comps_[id.index]);
+    }
     // Live components of one class (also those being removed this frame).
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
     template <class T> const std::vector<Component*>& componentsOf() const {

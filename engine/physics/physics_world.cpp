@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t kNoObject = World::kNone;
 constexpr uint32_t kUnknown = 0xFFFFFFFEu;
-// A collider that covers more cells than this is kept out of the grid and tested directly.
-constexpr int64_t kMaxCellsPerProxy = 64;
 // A layer with at most this many colliders tests them against another layer without its grid.
 constexpr uint32_t kDirectQueries = 4;
 
@@ -377,7 +375,8 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
         obbOf_[count] = uint32_t(obbs_.size());
         obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
     }
-    const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0);
+    const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
+                          (d.triggerHandlers ? kListens : 0);
     writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
     LayerSums& ls = sums[d.layer];
     const float pw = hi.x - lo.x, ph = hi.y - lo.y;
@@ -459,7 +458,7 @@ uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const object
         // then sum to no finite number) and the careful pass, run instead, leaves it out.
         if constexpr (careful)
             if (!finiteBounds(lo, hi)) continue;
-        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned;
+        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned | (d.triggerHandlers ? kListens : 0);
         writeProxy(outputs, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
@@ -563,110 +562,146 @@ void PhysicsWorld::gather(World& world) {
     }
 }
 
-inline PhysicsWorld::Span PhysicsWorld::spanOf(float minx, float miny, float maxx, float maxy, float inv) {
-    return {cellOf(minx, inv), cellOf(miny, inv), cellOf(maxx, inv), cellOf(maxy, inv)};
+namespace {
+
+// The largest float at or below d: a bound that no rounding moves past the value it stands for.
+inline float floatAtOrBelow(double d) {
+    if (!(d > -double(std::numeric_limits<float>::max()))) return -std::numeric_limits<float>::max();
+    if (d > double(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+    const float f = float(d);
+    if (double(f) <= d) return f;
+    // One step down (f is finite and above the lowest float here).
+    return f > 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(f) - 1)
+                 : f < 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(f) + 1) : -std::numeric_limits<float>::denorm_min();
 }
+
+// A sorted collider no longer than this many times its layer's mean extent along the axis;
+// longer ones are tested against every collider of the layers they touch.
+constexpr float kMaxExtentOverMean = 8;
+// About this many buckets to a mean extent along the axis, and at most two per collider.
+constexpr float kBucketsPerMean = 4;
+
+}  // namespace
 
 void PhysicsWorld::buildGrid() {
     oversize_.assign(count_, 0);
     oversizeList_.clear();
     cellStart_.clear();
-    size_t entriesUsed = 0;  // entries_ only grows: refilled, not zeroed, each step
-    // Decide, for each touching pair of present layers, which side is gridded: the other side
-    // queries it. Query from the side that visits fewer cells.
+    // Decide, for each touching pair of present layers, which side is sorted: the other side
+    // queries it. Sorting costs more per collider than a query that misses the layer's bounds,
+    // and a layer sorted once serves every plan that queries it.
     pairPlan_.clear();
     int present[kLayerCount];
     int presentCount = 0;
     for (int l = 0; l < kLayerCount; ++l)
         if (layerBegin_[l] != layerBegin_[l + 1]) present[presentCount++] = l;
+    auto size = [&](int l) { return layerBegin_[l + 1] - layerBegin_[l]; };
     for (int ia = 0; ia < presentCount; ++ia) {
-        const int la = present[ia];
-        for (int ib = ia; ib < presentCount; ++ib) {
-            const int lb = present[ib];
-            if (!physics::layersCollide(la, lb)) continue;
-            if (la == lb) {
-                pairPlan_.push_back({la, la});
-                continue;
-            }
-            auto cost = [&](int q, int g) {
-                const Grid& gq = grids_[q];
-                const Grid& gg = grids_[g];
-                return double(layerBegin_[q + 1] - layerBegin_[q]) * (gq.meanW * gg.inv + 1) * (gq.meanH * gg.inv + 1);
-            };
-            if (cost(la, lb) <= cost(lb, la)) pairPlan_.push_back({la, lb});
-            else pairPlan_.push_back({lb, la});
+        const int l = present[ia];
+        if (physics::layersCollide(l, l)) {
+            pairPlan_.push_back({l, l, false});
+            grids_[l].used = grids_[l].built = true;
         }
     }
-    // A plan with only a few querying colliders tests them against the other layer directly
-    // (in the grid's own order, see findPairs); a grid that only such plans use is not built.
-    for (auto& plan : pairPlan_) {
-        plan.direct = plan.query != plan.grid && layerBegin_[plan.query + 1] - layerBegin_[plan.query] <= kDirectQueries;
-        Grid& g = grids_[plan.grid];
-        g.used = true;
-        if (!plan.direct) g.built = true;
+    for (int ia = 0; ia < presentCount; ++ia) {
+        const int la = present[ia];
+        for (int ib = ia + 1; ib < presentCount; ++ib) {
+            const int lb = present[ib];
+            if (!physics::layersCollide(la, lb)) continue;
+            const uint32_t na = size(la), nb = size(lb);
+            if (std::min(na, nb) <= kDirectQueries) {
+                // A few colliders (the hero, the arrows in flight) test the other layer one by one.
+                const bool aQueries = na <= nb;
+                pairPlan_.push_back({aQueries ? la : lb, aQueries ? lb : la, true});
+                grids_[aQueries ? lb : la].used = true;
+                continue;
+            }
+            auto cost = [&](int q, int g) { return double(size(q)) + (grids_[g].built ? 0.0 : 2.0 * size(g)); };
+            const bool aQueries = cost(la, lb) <= cost(lb, la);
+            const int q = aQueries ? la : lb, g = aQueries ? lb : la;
+            pairPlan_.push_back({q, g, false});
+            grids_[g].used = grids_[g].built = true;
+        }
     }
+    size_t entriesUsed = 0;
     for (int ip = 0; ip < presentCount; ++ip) {
         const int l = present[ip];
         Grid& g = grids_[l];
-        if (!g.used) continue;
-        uint32_t b = layerBegin_[l], e = layerBegin_[l + 1];
-        if (!g.built) {
-            // Only which colliders are too big for its cells, as building it would find.
-            for (uint32_t k = b; k < e; ++k) {
-                const uint32_t i = order_[k];
-                const Proxy& p = proxies_[i];
-                if (spanOf(p.minx, p.miny, p.maxx, p.maxy, g.inv).cells() > kMaxCellsPerProxy) {
-                    if (!oversize_[i]) oversizeList_.push_back(i);
-                    oversize_[i] = 1;
-                }
-            }
+        if (!g.built) continue;
+        g.entryBase = uint32_t(entriesUsed);
+        entriesUsed += size(l);
+        if (entries_.size() < entriesUsed) entries_.resize(entriesUsed);
+        sortLayer(l);
+    }
+    // A layer sorted anyway answers its few querying colliders through its buckets.
+    for (Plan& plan : pairPlan_)
+        if (plan.direct && grids_[plan.grid].built) plan.direct = false;
+}
+
+void PhysicsWorld::sortLayer(int l) {
+    Grid& g = grids_[l];
+    const uint32_t b = layerBegin_[l], e = layerBegin_[l + 1], n = e - b;
+    // The axis along which the layer spreads over more of its colliders' lengths.
+    const double spreadX = double(g.maxx - g.minx) / std::max(double(g.meanW), 1e-30);
+    const double spreadY = double(g.maxy - g.miny) / std::max(double(g.meanH), 1e-30);
+    g.alongY = spreadY > spreadX;
+    const float mean = g.alongY ? g.meanH : g.meanW;
+    const float lo = g.alongY ? g.miny : g.minx, hi = g.alongY ? g.maxy : g.maxx;
+    const float longest = kMaxExtentOverMean * mean;
+    // Narrow buckets: a query then scans little beyond the colliders that reach its span.
+    const double range = double(hi) - double(lo);
+    double buckets = mean > 0 ? range / (double(mean) / kBucketsPerMean) + 1 : 1;
+    buckets = std::clamp(buckets, 1.0, 2.0 * n + 16);
+    g.lo = lo;
+    g.lastBucket = uint32_t(buckets) - 1;
+    g.bucketInv = 0;
+    if (g.lastBucket > 0 && range > 0) {
+        const float inv = float(double(g.lastBucket + 1) / range);
+        if (std::isfinite(inv)) g.bucketInv = inv;
+        else g.lastBucket = 0;
+    } else {
+        g.lastBucket = 0;
+    }
+    g.base = uint32_t(cellStart_.size());
+    cellStart_.resize(cellStart_.size() + g.lastBucket + 2, 0);
+    uint32_t* const start = cellStart_.data() + g.base;
+    if (bucketOfEntry_.size() < n) bucketOfEntry_.resize(n);
+    uint32_t* const bucket = bucketOfEntry_.data();
+    const uint32_t* const order = order_.data();
+    const Proxy* const proxies = proxies_.data();
+    // A counting sort by bucket: count, then place.
+    double reach = 0;
+    uint32_t kept = 0;
+    const bool alongY = g.alongY;
+    for (uint32_t k = b; k < e; ++k) {
+        const uint32_t i = order[k];
+        const Proxy& p = proxies[i];
+        const float plo = alongY ? p.miny : p.minx, phi = alongY ? p.maxy : p.maxx;
+        if (phi - plo > longest) {
+            oversize_[i] = 1;
+            oversizeList_.push_back(i);
+            bucket[k - b] = ~0u;
             continue;
         }
-        g.base = uint32_t(cellStart_.size());
-        size_t cells = size_t(g.w) * size_t(g.h);
-        cellStart_.resize(cellStart_.size() + cells + 1, 0);
-        uint32_t* start = cellStart_.data() + g.base;
-        // Count, then fill (a counting sort of the entries by cell); the cells each collider
-        // covers are worked out once, relative to the grid (local copies: the counts written
-        // below could otherwise be the grid's own fields).
-        const int32_t gx0 = g.x0, gy0 = g.y0, gw = g.w;
-        const float inv = g.inv;
-        if (spans_.size() < e - b) spans_.resize(e - b);
-        Span* const spans = spans_.data();
-        const uint32_t* const order = order_.data();
-        const Proxy* const proxies = proxies_.data();
-        for (uint32_t k = b; k < e; ++k) {
-            const uint32_t i = order[k];
-            const Proxy& p = proxies[i];
-            Span s = spanOf(p.minx, p.miny, p.maxx, p.maxy, inv);
-            if (s.cells() > kMaxCellsPerProxy) {
-                if (!oversize_[i]) oversizeList_.push_back(i);
-                oversize_[i] = 1;
-                spans[k - b] = {0, 0, -1, -1};  // no cells
-                continue;
-            }
-            s = {s.x0 - gx0, s.y0 - gy0, s.x1 - gx0, s.y1 - gy0};
-            spans[k - b] = s;
-            for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx) ++start[cy * gw + cx + 1];
-        }
-        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        g.entryBase = uint32_t(entriesUsed);
-        entriesUsed += start[cells];
-        if (entries_.size() < entriesUsed) entries_.resize(entriesUsed);
-        GridEntry* out = entries_.data() + g.entryBase;
-        for (uint32_t k = b; k < e; ++k) {
-            const Span s = spans[k - b];
-            if (s.x1 < s.x0) continue;
-            const uint32_t i = order[k];
-            const Proxy& p = proxies[i];
-            const GridEntry entry{p.minx, p.miny, p.maxx, p.maxy, i};
-            for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx) out[start[cy * gw + cx]++] = entry;
-        }
-        for (size_t c = cells; c > 0; --c) start[c] = start[c - 1];
-        start[0] = 0;
+        reach = std::max(reach, double(phi) - double(plo));
+        const uint32_t c = g.bucketOf(plo);
+        bucket[k - b] = c;
+        ++start[c + 1];
+        ++kept;
     }
+    g.reach = reach;
+    g.entryCount = kept;
+    for (uint32_t c = 0; c <= g.lastBucket; ++c) start[c + 1] += start[c];
+    SweepEntry* const out = entries_.data() + g.entryBase;
+    for (uint32_t k = b; k < e; ++k) {
+        const uint32_t c = bucket[k - b];
+        if (c == ~0u) continue;
+        const uint32_t i = order[k];
+        const Proxy& p = proxies[i];
+        out[start[c]++] = alongY ? SweepEntry{p.miny, p.maxy, p.minx, p.maxx, i} : SweepEntry{p.minx, p.maxx, p.miny, p.maxy, i};
+    }
+    for (uint32_t c = g.lastBucket + 1; c > 0; --c) start[c] = start[c - 1];
+    start[0] = 0;
 }
 
 uint32_t PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
@@ -720,7 +755,7 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     }
 }
 
-inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
+[[gnu::always_inline]] inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
     const Compact& ca = compact_[a];
     const Compact& cb = compact_[b];
     // The bounding boxes already meet on x and y; z decides for two aligned boxes.
@@ -748,7 +783,7 @@ inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
     return shapesOverlap(sa, sb);
 }
 
-inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
     if (!((flags_[a] | flags_[b]) & kTrigger)) return;
     if (objIndex_[a] == objIndex_[b]) return;
     if (!overlap(a, b)) return;
@@ -825,8 +860,6 @@ void PhysicsWorld::recordContacts() {
 }
 
 void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
-    // The same pairs, in the same order, as through the grid: a pair is found in the cell that
-    // holds the corner of the overlap, cells row by row, and within a cell in layer order.
     const Grid& g = grids_[plan.grid];
     const uint32_t gb = layerBegin_[plan.grid], ge = layerBegin_[plan.grid + 1];
     for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
@@ -834,77 +867,75 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
         if (oversize_[a]) continue;
         const Proxy pa = proxies_[a];
         if (pa.maxx < g.minx || pa.minx > g.maxx || pa.maxy < g.miny || pa.miny > g.maxy) continue;
-        direct_.clear();
         for (uint32_t kb = gb; kb < ge; ++kb) {
             const uint32_t b = order_[kb];
             const Proxy& pb = proxies_[b];
             if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
                 continue;
             if (oversize_[b]) continue;
-            int64_t cell = 0;
-            if (g.inv != 0) {
-                const int64_t row = cellOf(std::max(pa.miny, pb.miny), g.inv) - g.y0;
-                const int64_t col = cellOf(std::max(pa.minx, pb.minx), g.inv) - g.x0;
-                cell = row * g.w + col;
-            }
-            direct_.push_back({cell, b});
+            testPair(world, a, b);
         }
-        // Few pairs, already in layer order: a stable insertion sort by cell.
-        for (size_t i = 1; i < direct_.size(); ++i) {
-            const DirectHit h = direct_[i];
-            size_t j = i;
-            for (; j > 0 && direct_[j - 1].cell > h.cell; --j) direct_[j] = direct_[j - 1];
-            direct_[j] = h;
+    }
+}
+
+void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
+    const Grid& g = grids_[plan.grid];
+    const uint32_t* const start = cellStart_.data() + g.base;
+    const SweepEntry* const entries = entries_.data() + g.entryBase;
+    const uint32_t* const order = order_.data();
+    const Proxy* const proxies = proxies_.data();
+    const uint8_t* const oversize = oversize_.data();
+    const float gx0 = g.minx, gy0 = g.miny, gx1 = g.maxx, gy1 = g.maxy;
+    const bool alongY = g.alongY;
+    for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
+        const uint32_t a = order[k];
+        const Proxy& pa = proxies[a];
+        const float minx = pa.minx, miny = pa.miny, maxx = pa.maxx, maxy = pa.maxy;
+        // Most of a layer lies away from the other: nothing there to look up.
+        if ((maxx < gx0) | (minx > gx1) | (maxy < gy0) | (miny > gy1)) continue;
+        if (oversize[a]) continue;
+        const float lo = alongY ? miny : minx, hi = alongY ? maxy : maxx;
+        const float olo = alongY ? minx : miny, ohi = alongY ? maxx : maxy;
+        // A collider that reaches the query starts no further down than the query's low end
+        // less the longest sorted extent.
+        const uint32_t first = start[g.bucketOf(floatAtOrBelow(double(lo) - g.reach))];
+        const uint32_t last = start[g.bucketOf(hi) + 1];
+        for (uint32_t i = first; i < last; ++i) {
+            const SweepEntry& pb = entries[i];
+            // One branch for the four sides (all bounds are finite).
+            if (!((pb.lo <= hi) & (lo <= pb.hi) & (pb.olo <= ohi) & (olo <= pb.ohi))) continue;
+            testPair(world, a, pb.proxy);
         }
-        for (const DirectHit& h : direct_) testPair(world, a, h.proxy);
+    }
+}
+
+void PhysicsWorld::findPairsWithin(World& world, int layer) {
+    // Each collider against those after it in bucket order up to the bucket of its high end:
+    // a later one that starts in an earlier bucket cannot be, and one in the same bucket that
+    // starts below it is met from both sides, so each pair is met once.
+    const Grid& g = grids_[layer];
+    const uint32_t* const start = cellStart_.data() + g.base;
+    const SweepEntry* const entries = entries_.data() + g.entryBase;
+    for (uint32_t i = 0, n = g.entryCount; i < n; ++i) {
+        const SweepEntry pa = entries[i];
+        const uint32_t last = start[g.bucketOf(pa.hi) + 1];
+        for (uint32_t j = i + 1; j < last; ++j) {
+            const SweepEntry& pb = entries[j];
+            if (!((pb.lo <= pa.hi) & (pa.lo <= pb.hi) & (pb.olo <= pa.ohi) & (pa.olo <= pb.ohi))) continue;
+            testPair(world, pa.proxy, pb.proxy);
+        }
     }
 }
 
 void PhysicsWorld::findPairs(World& world) {
     events_.clear();
     touching_.clear();
-
-    for (const auto& plan : pairPlan_) {
-        const Grid& g = grids_[plan.grid];
-        if (plan.direct) {
-            findPairsDirect(world, plan);
-            continue;
-        }
-        const uint32_t* start = cellStart_.data() + g.base;
-        const GridEntry* entries = entries_.data() + g.entryBase;
-        const bool same = plan.query == plan.grid;
-        const int32_t gx1 = g.x0 + g.w - 1, gy1 = g.y0 + g.h - 1;
-        for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
-            const uint32_t a = order_[k];
-            if (oversize_[a]) continue;
-            const Proxy pa = proxies_[a];
-            // Most of a layer lies away from the other: nothing there to look up.
-            if (pa.maxx < g.minx || pa.minx > g.maxx || pa.maxy < g.miny || pa.miny > g.maxy) continue;
-            Span s = spanOf(pa.minx, pa.miny, pa.maxx, pa.maxy, g.inv);
-            s.x0 = std::max(s.x0, g.x0);
-            s.y0 = std::max(s.y0, g.y0);
-            s.x1 = std::min(s.x1, gx1);
-            s.y1 = std::min(s.y1, gy1);
-            // A pair is reported only in the cell holding the corner of the overlap; along an
-            // axis on which the query covers one cell, that is the cell at hand.
-            const bool oneCol = s.x0 == s.x1 || g.inv == 0, oneRow = s.y0 == s.y1 || g.inv == 0;
-            for (int32_t cy = s.y0; cy <= s.y1; ++cy)
-                for (int32_t cx = s.x0; cx <= s.x1; ++cx) {
-                    const int32_t cell = (cy - g.y0) * g.w + (cx - g.x0);
-                    for (uint32_t e = start[cell], ee = start[cell + 1]; e < ee; ++e) {
-                        const GridEntry& pb = entries[e];
-                        // One branch for the four sides (all bounds are finite).
-                        if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
-                            continue;
-                        if (same && pb.proxy <= a) continue;
-                        if (!oneCol && cellOf(std::max(pa.minx, pb.minx), g.inv) != cx) continue;
-                        if (!oneRow && cellOf(std::max(pa.miny, pb.miny), g.inv) != cy) continue;
-                        testPair(world, a, pb.proxy);
-                    }
-                }
-        }
+    for (const Plan& plan : pairPlan_) {
+        if (plan.direct) findPairsDirect(world, plan);
+        else if (plan.query == plan.grid) findPairsWithin(world, plan.query);
+        else findPairsSorted(world, plan);
     }
-    // Colliders too big for the grid: against every collider of a touching layer.
+    // Colliders too long for their layer's buckets: against every collider of a touching layer.
     for (uint32_t a : oversizeList_) {
         const int la = layerOf_[a];
         const Proxy pa = proxies_[a];
@@ -931,11 +962,8 @@ bool PhysicsWorld::hasTriggerHandler(World& world, uint32_t obj) const {
 }
 
 void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
-    // Components added during delivery have not started and do not hear this step's contacts;
-    // those removed still do (they go at the end of the frame): whether an object listens can
-    // be read afresh for each contact.
     const uint32_t obj = objIndex_[proxy];
-    if (hasTriggerHandler(world, obj)) world.deliverTrigger(world.ref(obj), other);
+    if (flags_[proxy] & kListens) world.deliverTrigger(world.ref(obj), other);
     if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
     const uint32_t body = bodyOf(world, proxy);
     if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
@@ -944,10 +972,28 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
     // colliders and bodies, which only goes at the end of the frame.
-    for (size_t i = 0; i < events_.size(); ++i) {
+    if (events_.empty()) return;
+    // Whether a collider's object listens was read when it was gathered: components added
+    // since have not started and do not hear this step's contacts, and those removed still do
+    // (they go at the end of the frame). A contact nobody hears is passed over untouched.
+    const size_t n = events_.size();
+    auto heard = [&](const Event& e) {
+        return ((flags_[e.proxyA] | flags_[e.proxyB]) & kListens) || !(flags_[e.proxyA] & flags_[e.proxyB] & kRoot);
+    };
+    // The contacts lie in slot order, their components anywhere: the next ones heard are
+    // looked up a few contacts ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const Event& ahead = events_[i + kAhead];
+            world.prefetchComponent(ahead.a);
+            world.prefetchComponent(ahead.b);
+        }
         const Event e = events_[i];
-        auto* a = static_cast<Collider*>(world.component(e.a));
-        auto* b = static_cast<Collider*>(world.component(e.b));
+        if (!heard(e)) continue;
+        uint32_t typeA = 0, typeB = 0;
+        auto* a = static_cast<Collider*>(world.component(e.a, typeA));
+        auto* b = static_cast<Collider*>(world.component(e.b, typeB));
         if (!a || !b) continue;
         deliverSide(world, e.proxyA, *b);
         deliverSide(world, e.proxyB, *a);

@@ -9,8 +9,10 @@
 //      on a layer that touches no layer at all is left out (ray casts and point queries still
 //      see it).
 //   3. Pairs of colliders that overlap, whose layers touch (physics::layersCollide) and of which
-//      at least one is a trigger, are found through a uniform grid per layer. Two colliders on
-//      the same object or below the same rigid body never touch each other.
+//      at least one is a trigger, are found by sorting one layer of each touching pair into
+//      narrow buckets along the axis it spreads on and looking up the other layer's colliders
+//      there (a layer of only a few colliders tests the other one by one). Two colliders on the
+//      same object or below the same rigid body never touch each other.
 //   4. A pair that overlaps now but did not in the previous step has begun to touch. Each such
 //      pair is reported once, until it separates (or one side is disabled, made inactive or
 //      removed) and touches again.
@@ -88,7 +90,8 @@ private:
         Vec3 axis[3];
         Vec3 half;
     };
-    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8 };
+    // kListens: the collider's object has a component with a trigger handler (when gathered).
+    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8, kListens = 16 };
     struct Event {
         ComponentId a, b;
         uint32_t proxyA, proxyB;
@@ -153,49 +156,56 @@ private:
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
     std::vector<uint32_t> objIndex_;
-    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot
+    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot, kListens
     std::vector<uint8_t> layerOf_;
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
     // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
     std::vector<uint32_t> order_;
     std::vector<uint32_t> layerBegin_;
 
-    // One dense uniform grid per layer over the layer's bounds; a cell lists the proxies whose
-    // bounding boxes reach into it.
+    // Per layer: its colliders' bounds and mean sizes (from gather) and, when another layer
+    // queries it, its colliders sorted into narrow buckets along the layer's longer axis (x
+    // unless the layer spreads more along y), so that a query scans only the colliders that
+    // reach its span on that axis.
     struct Grid {
         bool used = false;
-        bool built = false;  // its cells are filled (not when only direct plans use it)
-        float inv = 1;  // 1 / cell size; 0: a single cell
+        bool built = false;  // its colliders are sorted (not when only direct plans use it)
+        float inv = 1;  // the grid cell size gather works out (unused by the broadphase)
         float meanW = 0, meanH = 0;
         float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
         int32_t x0 = 0, y0 = 0, w = 1, h = 1;
-        uint32_t base = 0, entryBase = 0;
+        uint32_t base = 0, entryBase = 0, entryCount = 0;
+        bool alongY = false;     // sorted along y
+        float lo = 0;            // the low end of the buckets along the axis
+        float bucketInv = 0;     // buckets per unit; 0: a single bucket
+        uint32_t lastBucket = 0;
+        double reach = 0;        // the largest extent along the axis of a sorted collider
+        uint32_t bucketOf(float v) const {
+            const float f = (v - lo) * bucketInv;  // NaN only when there is a single bucket
+            if (!(f > 0)) return 0;
+            if (f >= float(lastBucket)) return lastBucket;
+            return uint32_t(f);
+        }
     };
-    struct GridEntry {
-        float minx, miny, maxx, maxy;
+    // A sorted collider's bounds along the axis (lo, hi) and across it (olo, ohi).
+    struct SweepEntry {
+        float lo, hi, olo, ohi;
         uint32_t proxy;
     };
     struct Plan {
         int query, grid;
-        bool direct = false;  // few querying colliders: tested without the grid
+        bool direct = false;  // few querying colliders: tested one by one against the layer
     };
-    struct DirectHit {
-        int64_t cell;
-        uint32_t proxy;
-    };
-    std::vector<DirectHit> direct_;
+    void sortLayer(int layer);
     void findPairsDirect(World& world, const Plan& plan);
+    void findPairsSorted(World& world, const Plan& plan);
+    void findPairsWithin(World& world, int layer);
     Grid grids_[kLayerCount];
     std::vector<Plan> pairPlan_;
-    std::vector<uint32_t> cellStart_;
-    std::vector<GridEntry> entries_;
-    struct Span {
-        int32_t x0, y0, x1, y1;  // the cells a collider covers, inclusive
-        int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
-    };
-    static Span spanOf(float minx, float miny, float maxx, float maxy, float inv);
-    std::vector<Span> spans_;        // of the layer being gridded
-    std::vector<uint8_t> oversize_;  // covers too many cells: tested against everyone
+    std::vector<uint32_t> cellStart_;  // bucket starts, per sorted layer from Grid::base
+    std::vector<SweepEntry> entries_;  // sorted colliders, per sorted layer from Grid::entryBase
+    std::vector<uint32_t> bucketOfEntry_;  // scratch: the bucket of each collider being sorted
+    std::vector<uint8_t> oversize_;  // too long for its layer's buckets: tested against everyone
     std::vector<uint32_t> oversizeList_;
 
     // The pairs touching in the previous step, sorted by their component slots (a before b).
