@@ -570,9 +570,7 @@ inline float floatAtOrBelow(double d) {
     if (d > double(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
     const float f = float(d);
     if (double(f) <= d) return f;
-    // One step down (f is finite and above the lowest float here).
-    return f > 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(f) - 1)
-                 : f < 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(f) + 1) : -std::numeric_limits<float>::denorm_min();
+    return std::nextafter(f, -std::numeric_limits<float>::infinity());  // f is above the lowest float
 }
 
 // A sorted collider no longer than this many times its layer's mean extent along the axis;
