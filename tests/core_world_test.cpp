@@ -53,6 +53,14 @@ public:
 };
 ENGINE_COMPONENT(CoreBrokenHandler)
 
+// Hears trigger contacts and counts them.
+class CoreTriggerCount : public Component {
+public:
+    int contacts = 0;
+    void onTrigger(Collider&) override { ++contacts; }
+};
+ENGINE_COMPONENT(CoreTriggerCount)
+
 // Runs a piece of test code in its frame step.
 class CoreScript : public Component {
 public:
@@ -106,6 +114,39 @@ TEST_F(CoreWorld, FrameOrderIsStartThenPhysicsAndTriggerThenUpdate) {
     w.frame(1.f / 60);
     EXPECT_EQ(countOf("start:a"), 1u);
     EXPECT_EQ(countOf("update:a"), 2u);
+}
+
+TEST_F(CoreWorld, ContactsReachEveryListenerAsListenersComeAndGo) {
+    FakePhysics physics;
+    w.setPhysics(&physics);
+    ObjectRef wall = w.create("wall");
+    physics.other = &wall.addComponent<BoxCollider>();
+    ObjectRef t = w.create("t");
+    physics.target = t;
+    auto& probe = t.addComponent<CoreProbe>();
+    t.addComponent<BoxCollider>();  // no handler of its own
+    auto& second = t.addComponent<CoreTriggerCount>();
+    CompRef<CoreTriggerCount> secondRef(&w, second.id());
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("trigger:t"), 1u);
+    EXPECT_EQ(second.contacts, 1);
+
+    // One listener leaves: in its last frame it still hears, then only the other one does.
+    probe.removeSelf();
+    w.frame(1.f / 60);
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("trigger:t"), 2u);
+    EXPECT_EQ(second.contacts, 3);
+
+    // The last one leaves; a new one hears from its first frame on.
+    second.removeSelf();
+    w.frame(1.f / 60);
+    EXPECT_FALSE(secondRef);
+    auto& third = t.addComponent<CoreTriggerCount>();
+    w.frame(1.f / 60);
+    w.frame(1.f / 60);
+    EXPECT_EQ(third.contacts, 2);
+    EXPECT_EQ(countOf("trigger:t"), 2u);
 }
 
 TEST_F(CoreWorld, ComponentCreatedInAFrameStartsInTheNext) {

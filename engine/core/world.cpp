@@ -419,7 +419,7 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
     objects_[objIndex].components.push_back(id);
-    if (type.hasTrigger) ++objects_[objIndex].triggerHandlers;
+    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) objects_[objIndex].triggerSlot = index;
     ++stats_.components;
     return id;
 }
@@ -476,13 +476,21 @@ void World::destroyComponentNow(ComponentId id) {
         ObjectData& d = objects_[c->object_.index];
         const auto before = d.components.size();
         d.components.erase(std::remove(d.components.begin(), d.components.end(), id), d.components.end());
-        if (c->type_->hasTrigger && d.components.size() != before) --d.triggerHandlers;
+        if (c->type_->hasTrigger && d.components.size() != before && --d.triggerHandlers == 1) {
+            for (ComponentId other : d.components) {
+                if (comps_[other.index].ptr && comps_[other.index].ptr->type_->hasTrigger) {
+                    d.triggerSlot = other.index;
+                    break;
+                }
+            }
+        }
     }
+    // Only a started component with a frame step is on the update list.
+    if (c->started_ && c->type_->hasUpdate) updateListDirty_ = true;
     s.ptr.reset();
     ++componentsDestroyed_;
     freeComps_.push_back(id.index);
     --stats_.components;
-    updateListDirty_ = true;
 }
 
 // ---------------------------------------------------------------- builds
@@ -539,11 +547,15 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
         heap = ids;
         begin = heap.data();
     }
+    // A component's class is read from the slot table, so the components without a handler
+    // for this message are passed over without being touched.
+    const auto& types = ComponentRegistry::instance().types();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = component(begin[i]);
-        if (!c || c->removing_) continue;
-        const MessageDesc* m = c->type_->message(msgId);
-        if (!m) continue;
+        uint32_t typeIndex = 0;
+        Component* c = component(begin[i], typeIndex);
+        if (!c) continue;
+        const MessageDesc* m = (typeIndex < types.size() ? types[typeIndex].get() : c->type_)->message(msgId);
+        if (!m || c->removing_) continue;
         if (!objects_[objIndex].used || !objects_[objIndex].activeInHierarchy) break;
         if (m->arg != arg.kind()) {
             logError("message '" + messageNameOf(msgId) + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
@@ -604,7 +616,15 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
 void World::deliverTrigger(ObjectRef target, Collider& other) {
     if (!target.alive()) return;
     uint32_t index = target.id().index;
-    if (!objects_[index].activeInHierarchy) return;
+    const ObjectData& d = objects_[index];
+    if (!d.activeInHierarchy) return;
+    if (d.triggerHandlers == 0) return;
+    if (d.triggerHandlers == 1) {
+        Component* c = comps_[d.triggerSlot].ptr.get();
+        // A component being removed this frame still hears this frame's contacts.
+        if (c && c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
+        return;
+    }
     // Handlers may add or remove components: walk a snapshot (on the stack when it is small,
     // since a busy battle delivers thousands of contacts per frame).
     const auto& live = objects_[index].components;

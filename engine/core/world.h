@@ -241,6 +241,9 @@ public:
         Vec3 localPosition;
         Quat localRotation;
         Vec3 localScale{1, 1, 1};
+        // The component slot of its trigger handler while it has exactly one (the usual case):
+        // a contact then reaches it without a walk over the object's components.
+        uint32_t triggerSlot = 0;
         std::string name;
         std::string tag;
         std::vector<uint32_t> children;
