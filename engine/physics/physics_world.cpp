@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -198,34 +199,28 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
 
 bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
 
-// Fetches an object's data ahead of its use: the bytes up to its local transform (what the
-// steps read). The world starts each object's data on a cache line and keeps those bytes on
-// it; should they ever spill over, the next line is fetched too. A fetch is only a hint: a
-// wrong one costs time, never a result.
-class ObjectFetch {
-public:
-    explicit ObjectFetch(const World::ObjectData* objects) : objects_(objects) {
-        const World::ObjectData probe;
-        const uintptr_t start = reinterpret_cast<uintptr_t>(&probe);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(&probe.localScale + 1) - 1;
-        spill_ = alignof(World::ObjectData) < 64 || end - start >= 64;
-    }
-    void operator()(uint32_t index) const {
-        const World::ObjectData* d = objects_ + index;
-        __builtin_prefetch(d);
-        if (spill_) __builtin_prefetch(reinterpret_cast<const char*>(&d->localScale + 1) - 1);
-    }
-
-private:
-    const World::ObjectData* objects_;
-    bool spill_ = false;
-};
+// Fetches an object's data ahead of its use: the bytes up to its local transform, what the
+// steps read. The world starts each object's data on a cache line and keeps those bytes on
+// it. A fetch is only a hint: a wrong one costs time, never a result.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(alignof(World::ObjectData) >= 64 && offsetof(World::ObjectData, localScale) + sizeof(Vec3) <= 64,
+              "the object data the physics reads stays on its first cache line");
+#pragma GCC diagnostic pop
+inline void fetchObject(const World::ObjectData* d) { __builtin_prefetch(d); }
 
 // Whether both corners of a bounding box are finite: x - x is 0 for a finite x and NaN for an
 // infinite or NaN one, so the sum of the six differences is 0 only when every value is finite.
 inline bool finiteBounds(Vec3 lo, Vec3 hi) {
     const float z = ((lo.x - lo.x) + (lo.y - lo.y)) + ((lo.z - lo.z) + (hi.x - hi.x)) + ((hi.y - hi.y) + (hi.z - hi.z));
     return z == 0;
+}
+
+// Whether an enabled collider on an object in use, active and not an asset takes part in the
+// step: a layer that touches nothing does not (ray casts and point queries still see its
+// colliders), nor one outside the matrix.
+inline bool takesPart(const Collider& c, const World::ObjectData& d) {
+    return c.enabled && objectTakesPart(d) && validLayer(d.layer) && gMask[d.layer] != 0;
 }
 
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
@@ -303,7 +298,6 @@ void PhysicsWorld::integrate(World& world, float dt) {
     const uint32_t* const owners = world.objectsOf(*bodyType()).data();
     // A listed component's object is in use: its data is read by index, without a handle.
     World::ObjectData* const objects = world.objectSlots();
-    const ObjectFetch fetchObject(objects);
     const Vec3 fall = gravity_ * dt;
     size_t moved = 0;
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
@@ -313,7 +307,7 @@ void PhysicsWorld::integrate(World& world, float dt) {
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(RigidBody) - 1);
         }
-        if (k + 12 < kn) fetchObject(owners[k + 12]);
+        if (k + 12 < kn) fetchObject(objects + owners[k + 12]);
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
         World::ObjectData& d = objects[owners[k]];
@@ -392,53 +386,35 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
 }
 
 template <bool isBox, bool careful>
-uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const objects, const Outputs& out,
-                                   LayerSums* const sums, uint32_t count, float& depths) {
+size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
+                               const World::ObjectData* const objects, GatherPass& pass) {
     using Shaped = std::conditional_t<isBox, BoxCollider, SphereCollider>;
-    const ComponentType& type = isBox ? *boxType() : *sphereType();
-    const auto& list = world.componentsOf(type);
-    Component* const* const items = list.data();
-    const uint32_t* const owners = world.objectsOf(type).data();
-    const size_t kn = list.size();
-    if (kn == 0) return count;
-    const ObjectFetch fetchObject(objects);
-    // Written through plain local pointers: a byte store could otherwise be any vector's pointer.
-    const Outputs outputs = out;
-    // The sums of the layer at hand live in registers: colliders of one class mostly share a
-    // layer, so they go back to their layer's slot only when the layer changes. The additions
-    // stay in the order of the layer's colliders.
-    int runLayer = -1;
-    double rSum = 0, rW = 0, rH = 0;
-    float rX0 = 0, rY0 = 0, rX1 = 0, rY1 = 0;
-    uint32_t rCount = 0;
-    float depth = 0;
+    // Everything the loop changes lives in locals, written back when it stops: a byte store
+    // could otherwise be any of them.
+    const Outputs out = pass.out;
+    uint32_t count = pass.count;
+    int runLayer = pass.layer;
+    double rSum = pass.run.sum, rW = pass.run.w, rH = pass.run.h;
+    float rX0 = pass.run.x0, rY0 = pass.run.y0, rX1 = pass.run.x1, rY1 = pass.run.y1;
+    uint32_t rCount = pass.run.count;
+    float depth = pass.depths;
     // Components and object data lie apart in memory: both are fetched well ahead, the object
     // data by the object index the world keeps beside each component of the class (near the
     // end of the list the last one is fetched again, which costs nothing).
     constexpr size_t kFar = 24, kNear = 20;
     const size_t last = kn - 1;
-    for (size_t k = 0; k < kn; ++k) {
+    for (; k < kn; ++k) {
         const char* ahead = reinterpret_cast<const char*>(items[std::min(k + kFar, last)]);
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + sizeof(Shaped) - 1);
-        fetchObject(owners[std::min(k + kNear, last)]);
+        fetchObject(objects + owners[std::min(k + kNear, last)]);
         const auto* c = static_cast<const Shaped*>(items[k]);
-        if (!c->enabled) continue;
         const uint32_t index = owners[k];
         const World::ObjectData& d = objects[index];
-        if (!objectTakesPart(d)) continue;
-        // A layer that touches nothing takes no part in the step (ray casts and point queries
-        // still see its colliders); nor does one outside the matrix.
+        if (!takesPart(*c, d)) continue;
         const int layer = d.layer;
-        if (!validLayer(layer) || gMask[layer] == 0) continue;
-        if (d.parent != World::kNone || !unrotated(d.localRotation)) {
-            // Rotated or below other objects: the full matrix, out of line, adding to the
-            // layer's sums in place (those at hand go back first).
-            if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
-            runLayer = -1;
-            count = gatherOther(world, index, *c, isBox, outputs, sums, count);
-            continue;
-        }
+        // Rotated or below other objects: the caller shapes it through the full matrix.
+        if (d.parent != World::kNone || !unrotated(d.localRotation)) break;
         // Most colliders: on an unrotated root, scaled and moved along the world axes (the same
         // arithmetic as the general matrix, without its zero terms).
         const Vec3 sc = d.localScale, p = d.localPosition, cc = c->center;
@@ -454,16 +430,16 @@ uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const object
         }
         const Vec3 lo = center - ext, hi = center + ext;
         // A collider whose bounds are not finite is left out. Looking for one costs a test per
-        // collider, so the quick pass only notices that there was one (its widths and depth
-        // then sum to no finite number) and the careful pass, run instead, leaves it out.
+        // collider, so the quick pass only notices that there was one (its widths, heights or
+        // depths then sum to no finite number) and the careful pass, run instead, leaves it out.
         if constexpr (careful)
             if (!finiteBounds(lo, hi)) continue;
         const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned | (d.triggerHandlers ? kListens : 0);
-        writeProxy(outputs, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
+        writeProxy(out, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
-            const LayerSums& ls = sums[layer];
+            if (runLayer >= 0) pass.sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+            const LayerSums& ls = pass.sums[layer];
             rSum = ls.sum, rW = ls.w, rH = ls.h;
             rX0 = ls.x0, rY0 = ls.y0, rX1 = ls.x1, rY1 = ls.y1;
             rCount = ls.count;
@@ -480,9 +456,41 @@ uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const object
         ++rCount;
         if constexpr (!careful) depth += hi.z - lo.z;
     }
-    if (runLayer >= 0) sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
-    depths += depth;
-    return count;
+    pass.count = count;
+    pass.layer = runLayer;
+    pass.run = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+    pass.depths = depth;
+    return k;
+}
+
+template <bool isBox, bool careful>
+uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const objects, const Outputs& out,
+                                   LayerSums* const sums, uint32_t count, float& depths) {
+    const ComponentType& type = isBox ? *boxType() : *sphereType();
+    const auto& list = world.componentsOf(type);
+    Component* const* const items = list.data();
+    const uint32_t* const owners = world.objectsOf(type).data();
+    const size_t kn = list.size();
+    if (kn == 0) return count;
+    GatherPass pass{out, sums, count, -1, {}, depths};
+    // The quick loop stops at each collider that needs the full matrix; those are gathered out
+    // of line, one after another until the next quick one, adding to their layers' sums in
+    // place (those at hand go back first).
+    for (size_t k = 0; (k = gatherRun<isBox, careful>(items, owners, k, kn, objects, pass)) < kn;) {
+        if (pass.layer >= 0) sums[pass.layer] = pass.run;
+        pass.layer = -1;
+        do {
+            const auto* c = static_cast<const Collider*>(items[k]);
+            const World::ObjectData& d = objects[owners[k]];
+            if (takesPart(*c, d)) {
+                if (d.parent == World::kNone && unrotated(d.localRotation)) break;
+                pass.count = gatherOther(world, owners[k], *c, isBox, out, sums, pass.count);
+            }
+        } while (++k < kn);
+    }
+    if (pass.layer >= 0) sums[pass.layer] = pass.run;
+    depths = pass.depths;
+    return pass.count;
 }
 
 void PhysicsWorld::gather(World& world) {

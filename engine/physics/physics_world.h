@@ -133,6 +133,21 @@ private:
     template <bool isBox, bool careful>
     uint32_t gatherClass(World& world, World::ObjectData* objects, const Outputs& out, LayerSums* sums, uint32_t count,
                          float& depths);
+    // A pass over the colliders of one class: where it writes, how many it has written, the
+    // sums of the layer at hand (not yet back in that layer's slot) and the depths so far.
+    struct GatherPass {
+        Outputs out;
+        LayerSums* sums;
+        uint32_t count;
+        int layer;  // whose sums `run` holds; -1: none
+        LayerSums run;
+        float depths;
+    };
+    // Gathers colliders of one class from list index k on, up to the first one that is rotated
+    // or below other objects (returns its index, or kn at the end).
+    template <bool isBox, bool careful>
+    [[gnu::noinline]] static size_t gatherRun(Component* const* items, const uint32_t* owners, size_t k, size_t kn,
+                                              const World::ObjectData* objects, GatherPass& pass);
     static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, Vec3 lo, Vec3 hi, ComponentId id,
                            uint32_t index, uint8_t flags, uint8_t layer);
     // Gathers a collider that is rotated or below other objects as proxy `count` (unless its
