@@ -267,7 +267,7 @@ PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::reset() { previous_.clear(); }
+void PhysicsWorld::reset() { previousCount_ = 0; }
 
 bool PhysicsWorld::worldShape(World& world, const Collider& c, Shape& out) {
     const ComponentType* t = &c.type();
@@ -775,8 +775,8 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
         const Compact& s = boxA ? cb : ca;
         const Compact& bx = boxA ? ca : cb;
         const Vec3 d = s.center - bx.center;
-        const float ex = std::max(absf(d.x) - bx.ext.x, 0.f), ey = std::max(absf(d.y) - bx.ext.y, 0.f),
-                    ez = std::max(absf(d.z) - bx.ext.z, 0.f);
+        const float ex = std::max(std::fabs(d.x) - bx.ext.x, 0.f), ey = std::max(std::fabs(d.y) - bx.ext.y, 0.f),
+                    ez = std::max(std::fabs(d.z) - bx.ext.z, 0.f);
         return ex * ex + ey * ey + ez * ez <= s.ext.x * s.ext.x;
     }
     if (!boxA && !boxB) {
@@ -812,57 +812,75 @@ void PhysicsWorld::recordContacts() {
     // those slots). The pairs that began are delivered in this same order, whatever order the
     // broadphase found them in.
     const size_t n = touching_.size();
-    uint32_t widest = 0;
-    for (const Event& e : touching_) widest |= e.a.index | e.b.index;
-    const int bits = std::bit_width(widest);
-    sortKeys_.resize(n);
-    sortTmp_.resize(n);
+    if (sortKeys_.size() < n) {
+        sortKeys_.resize(n);
+        sortTmp_.resize(n);
+    }
+    SortKey* const keys = sortKeys_.data();
+    uint64_t lowest = ~uint64_t(0), highest = 0;
     bool sorted = true;
     for (uint32_t i = 0; i < n; ++i) {
-        sortKeys_[i] = {uint64_t(touching_[i].a.index) << bits | touching_[i].b.index, i};
-        sorted &= i == 0 || sortKeys_[i - 1].key <= sortKeys_[i].key;
+        const uint64_t key = uint64_t(touching_[i].a.index) << 32 | touching_[i].b.index;
+        sorted &= key >= highest;
+        lowest = std::min(lowest, key);
+        highest = std::max(highest, key);
+        keys[i] = {key, i};
     }
-    if (sorted) {
-        // Found in order already (few pairs, or a broadphase that met them in slot order).
-    } else if (n < 64) {
-        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
-    } else {
-        // A radix sort on the slots packed as tightly as they fit, eight bits a pass; a pass in
-        // which every key has the same digit is skipped.
-        const int passes = (2 * bits + 7) / 8;
-        uint32_t hist[8][256] = {};
-        for (const SortKey& k : sortKeys_)
-            for (int p = 0; p < passes; ++p) ++hist[p][(k.key >> (8 * p)) & 0xFF];
-        SortKey* from = sortKeys_.data();
-        SortKey* to = sortTmp_.data();
-        for (int p = 0; p < passes; ++p) {
-            uint32_t* h = hist[p];
-            if (h[(from[0].key >> (8 * p)) & 0xFF] == n) continue;
-            uint32_t sum = 0;
-            for (int d = 0; d < 256; ++d) {
-                const uint32_t c = h[d];
-                h[d] = sum;
-                sum += c;
-            }
-            for (size_t i = 0; i < n; ++i) to[h[(from[i].key >> (8 * p)) & 0xFF]++] = from[i];
-            std::swap(from, to);
+    const SortKey* in = keys;
+    if (!sorted && n < 32) {
+        std::sort(keys, keys + n, [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
+    } else if (!sorted) {
+        // A bucket sort on the keys' spread, about one pair to a bucket, then an insertion sort
+        // of the little disorder left within the buckets (a full sort when keys bunched
+        // together leave too much).
+        const int bucketBits = std::min(int(std::bit_width(n - 1)), 16);
+        const int shift = std::max(int(std::bit_width(highest - lowest)) - bucketBits, 0);
+        const size_t buckets = (size_t(1) << bucketBits) + 1;
+        if (sortCount_.size() < buckets + 1) sortCount_.resize(buckets + 1);
+        uint32_t* const count = sortCount_.data();
+        std::fill(count, count + buckets + 1, 0u);
+        for (size_t i = 0; i < n; ++i) ++count[((keys[i].key - lowest) >> shift) + 1];
+        for (size_t c = 0; c < buckets; ++c) count[c + 1] += count[c];
+        SortKey* const out = sortTmp_.data();
+        for (size_t i = 0; i < n; ++i) out[count[(keys[i].key - lowest) >> shift]++] = keys[i];
+        size_t moves = 0;
+        const size_t most = 8 * n;
+        for (size_t i = 1; i < n && moves <= most; ++i) {
+            const SortKey k = out[i];
+            size_t j = i;
+            for (; j > 0 && out[j - 1].key > k.key; --j) out[j] = out[j - 1];
+            out[j] = k;
+            moves += i - j;
         }
-        if (from != sortKeys_.data()) sortKeys_.swap(sortTmp_);
+        if (moves > most) std::sort(out, out + n, [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
+        in = out;
     }
-    // Merge with the previous step's list (kept sorted by the same pairs, unpacked).
-    current_.clear();
-    size_t j = 0;
-    const size_t pn = previous_.size();
+    // Merge with the previous step's list (kept sorted by the same pairs).
+    if (current_.size() < n) current_.resize(n);
+    Contact* const current = current_.data();
+    const Contact* const previous = previous_.data();
+    const Event* const touching = touching_.data();
+    size_t kept = 0, j = 0;
+    const size_t pn = previousCount_;
+    uint64_t last = ~uint64_t(0);
+    events_.resize(n);
+    Event* const began = events_.data();
+    size_t beganCount = 0;
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
-        const Event& e = touching_[sortKeys_[i].found];
-        const uint64_t key = uint64_t(e.a.index) << 32 | e.b.index;
+        if (i + kAhead < n) __builtin_prefetch(touching + in[i + kAhead].found);
+        const uint64_t key = in[i].key;
+        if (key == last) continue;  // found twice
+        last = key;
+        const Event& e = touching[in[i].found];
         const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
-        if (!current_.empty() && current_.back().key == key) continue;  // found twice
-        current_.push_back({key, gens});
-        while (j < pn && previous_[j].key < key) ++j;
-        if (j == pn || previous_[j].key != key || previous_[j].gens != gens) events_.push_back(e);
+        current[kept++] = {key, gens};
+        while (j < pn && previous[j].key < key) ++j;
+        if (j == pn || previous[j].key != key || previous[j].gens != gens) began[beganCount++] = e;
     }
+    events_.resize(beganCount);
     previous_.swap(current_);
+    previousCount_ = kept;
 }
 
 void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
@@ -957,7 +975,7 @@ void PhysicsWorld::findPairs(World& world) {
         }
     }
     recordContacts();
-    stats_.overlaps = previous_.size();
+    stats_.overlaps = previousCount_;
     stats_.began = events_.size();
 }
 
@@ -984,16 +1002,34 @@ void PhysicsWorld::deliver(World& world) {
     // (they go at the end of the frame). A contact nobody hears is passed over untouched.
     const size_t n = events_.size();
     auto heard = [&](const Event& e) {
-        return ((flags_[e.proxyA] | flags_[e.proxyB]) & kListens) || !(flags_[e.proxyA] & flags_[e.proxyB] & kRoot);
+        const uint8_t fa = flags_[e.proxyA], fb = flags_[e.proxyB];
+        return ((fa | fb) & kListens) || !(fa & fb & kRoot);  // below a body, the body may listen
     };
-    // The contacts lie in slot order, their components anywhere: the next ones heard are
-    // looked up a few contacts ahead.
-    constexpr size_t kAhead = 8;
+    // The contacts lie in slot order, their colliders anywhere: what the next ones read is
+    // fetched ahead, the records of the step far ahead, then the components and the objects
+    // (the listening side's, with its list of components) they name.
+    const uint8_t* const flags = flags_.data();
+    const uint32_t* const objIndex = objIndex_.data();
+    constexpr size_t kFar = 16, kNear = 8;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const Event& ahead = events_[i + kAhead];
+        if (i + kFar < n) {
+            const Event& ahead = events_[i + kFar];
+            __builtin_prefetch(flags + ahead.proxyA);
+            __builtin_prefetch(flags + ahead.proxyB);
+            __builtin_prefetch(objIndex + ahead.proxyA);
+            __builtin_prefetch(objIndex + ahead.proxyB);
+        }
+        if (i + kNear < n) {
+            const Event& ahead = events_[i + kNear];
             world.prefetchComponent(ahead.a);
             world.prefetchComponent(ahead.b);
+            const World::ObjectData* const objects = world.objectSlots();  // handlers may add objects
+            for (const uint32_t proxy : {ahead.proxyA, ahead.proxyB}) {
+                if (!(flags[proxy] & kListens)) continue;
+                const World::ObjectData* d = objects + objIndex[proxy];
+                __builtin_prefetch(d);
+                __builtin_prefetch(&d->components);
+            }
         }
         const Event e = events_[i];
         if (!heard(e)) continue;

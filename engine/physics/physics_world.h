@@ -232,8 +232,10 @@ private:
         uint64_t key;
         uint32_t found;  // index in touching_
     };
-    std::vector<Contact> previous_, current_;
+    std::vector<Contact> previous_, current_;  // only grow: previousCount_ of previous_ in use
+    size_t previousCount_ = 0;
     std::vector<SortKey> sortKeys_, sortTmp_;
+    std::vector<uint32_t> sortCount_;
     std::vector<Event> touching_;  // the pairs touching in this step, in the order found
     std::vector<Event> events_;
 };
