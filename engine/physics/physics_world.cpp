@@ -576,9 +576,15 @@ namespace {
 inline float floatAtOrBelow(double d) {
     if (!(d > -double(std::numeric_limits<float>::max()))) return -std::numeric_limits<float>::max();
     if (d > double(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
-    const float f = float(d);
+    float f = float(d);
     if (double(f) <= d) return f;
-    return std::nextafter(f, -std::numeric_limits<float>::infinity());  // f is above the lowest float
+    // One float down: f is above the lowest float here, and below it lies d.
+    if (f == 0) return -std::numeric_limits<float>::denorm_min();
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0 ? bits - 1 : bits + 1;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
 }
 
 // A sorted collider no longer than this many times its layer's mean extent along the axis;
@@ -590,7 +596,6 @@ constexpr float kBucketsPerMean = 4;
 }  // namespace
 
 void PhysicsWorld::buildGrid() {
-    oversize_.assign(count_, 0);
     oversizeList_.clear();
     cellStart_.clear();
     // Decide, for each touching pair of present layers, which side is sorted: the other side
@@ -684,7 +689,7 @@ void PhysicsWorld::sortLayer(int l) {
         const Proxy& p = proxies[i];
         const float plo = alongY ? p.miny : p.minx, phi = alongY ? p.maxy : p.maxx;
         if (phi - plo > longest) {
-            oversize_[i] = 1;
+            flags_[i] |= kOversize;
             oversizeList_.push_back(i);
             bucket[k - b] = ~0u;
             continue;
@@ -888,7 +893,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
     const uint32_t gb = layerBegin_[plan.grid], ge = layerBegin_[plan.grid + 1];
     for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
         const uint32_t a = order_[k];
-        if (oversize_[a]) continue;
+        if (flags_[a] & kOversize) continue;
         const Proxy pa = proxies_[a];
         if (pa.maxx < g.minx || pa.minx > g.maxx || pa.maxy < g.miny || pa.miny > g.maxy) continue;
         for (uint32_t kb = gb; kb < ge; ++kb) {
@@ -896,7 +901,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
             const Proxy& pb = proxies_[b];
             if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
                 continue;
-            if (oversize_[b]) continue;
+            if (flags_[b] & kOversize) continue;
             testPair(world, a, b);
         }
     }
@@ -908,18 +913,13 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     const SweepEntry* const entries = entries_.data() + g.entryBase;
     const uint32_t* const order = order_.data();
     const Proxy* const proxies = proxies_.data();
-    const uint8_t* const oversize = oversize_.data();
     const float gx0 = g.minx, gy0 = g.miny, gx1 = g.maxx, gy1 = g.maxy;
     const bool alongY = g.alongY;
-    for (uint32_t k = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1]; k < ke; ++k) {
-        const uint32_t a = order[k];
+    auto query = [&](uint32_t a) {
+        if (flags_[a] & kOversize) return;
         const Proxy& pa = proxies[a];
-        const float minx = pa.minx, miny = pa.miny, maxx = pa.maxx, maxy = pa.maxy;
-        // Most of a layer lies away from the other: nothing there to look up.
-        if ((maxx < gx0) | (minx > gx1) | (maxy < gy0) | (miny > gy1)) continue;
-        if (oversize[a]) continue;
-        const float lo = alongY ? miny : minx, hi = alongY ? maxy : maxx;
-        const float olo = alongY ? minx : miny, ohi = alongY ? maxx : maxy;
+        const float lo = alongY ? pa.miny : pa.minx, hi = alongY ? pa.maxy : pa.maxx;
+        const float olo = alongY ? pa.minx : pa.miny, ohi = alongY ? pa.maxx : pa.maxy;
         // A collider that reaches the query starts no further down than the query's low end
         // less the longest sorted extent.
         const uint32_t first = start[g.bucketOf(floatAtOrBelow(double(lo) - g.reach))];
@@ -930,6 +930,22 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
             if (!((pb.lo <= hi) & (lo <= pb.hi) & (pb.olo <= ohi) & (olo <= pb.ohi))) continue;
             testPair(world, a, pb.proxy);
         }
+    };
+    // Most of a layer lies away from the other: the colliders within the other's bounds are
+    // picked out first, without a branch per collider.
+    constexpr uint32_t kPicks = 256;
+    uint32_t picked[kPicks];
+    const uint32_t kb = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1];
+    for (uint32_t k = kb; k < ke;) {
+        const uint32_t end = std::min(ke, k + kPicks);
+        uint32_t m = 0;
+        for (; k < end; ++k) {
+            const uint32_t a = order[k];
+            const Proxy& pa = proxies[a];
+            picked[m] = a;
+            m += (pa.maxx >= gx0) & (pa.minx <= gx1) & (pa.maxy >= gy0) & (pa.miny <= gy1);
+        }
+        for (uint32_t t = 0; t < m; ++t) query(picked[t]);
     }
 }
 
@@ -967,7 +983,7 @@ void PhysicsWorld::findPairs(World& world) {
             if (!physics::layersCollide(la, lb)) continue;
             for (uint32_t k = layerBegin_[lb], ke = layerBegin_[lb + 1]; k < ke; ++k) {
                 uint32_t b = order_[k];
-                if (b == a || (oversize_[b] && b < a)) continue;
+                if (b == a || ((flags_[b] & kOversize) && b < a)) continue;
                 const Proxy& pb = proxies_[b];
                 if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy) continue;
                 testPair(world, a, b);

@@ -91,7 +91,8 @@ private:
         Vec3 half;
     };
     // kListens: the collider's object has a component with a trigger handler (when gathered).
-    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8, kListens = 16 };
+    // kOversize: too long for its layer's buckets, tested against every collider it may touch.
+    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8, kListens = 16, kOversize = 32 };
     struct Event {
         ComponentId a, b;
         uint32_t proxyA, proxyB;
@@ -171,7 +172,7 @@ private:
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
     std::vector<uint32_t> objIndex_;
-    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot, kListens
+    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot, kListens, kOversize
     std::vector<uint8_t> layerOf_;
     std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
     // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
@@ -220,7 +221,6 @@ private:
     std::vector<uint32_t> cellStart_;  // bucket starts, per sorted layer from Grid::base
     std::vector<SweepEntry> entries_;  // sorted colliders, per sorted layer from Grid::entryBase
     std::vector<uint32_t> bucketOfEntry_;  // scratch: the bucket of each collider being sorted
-    std::vector<uint8_t> oversize_;  // too long for its layer's buckets: tested against everyone
     std::vector<uint32_t> oversizeList_;
 
     // The pairs touching in the previous step, sorted by their component slots (a before b).
