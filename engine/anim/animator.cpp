@@ -11,6 +11,11 @@ namespace engine {
 ENGINE_COMPONENT(Animator)
 
 namespace {
+template <class T>
+void fetchAhead(const std::vector<T>& v) {
+    const char* p = reinterpret_cast<const char*>(v.data());
+    for (size_t off = 0, n = v.size() * sizeof(T); off < n; off += 64) __builtin_prefetch(p + off);
+}
 // The same text: names are short, so no library call for the few letters.
 bool sameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -41,6 +46,7 @@ bool Animator::load() {
         begun_ = false;
         current_ = -1;
         targets_.clear();
+        pose_.clear();
         trackTargets_.clear();
         trackSprites_.clear();
         conditionIsTrigger_.clear();
@@ -184,7 +190,6 @@ void Animator::begin() {
     }
     trackTargets_.assign(ctrl_->states.size(), {});
     trackSprites_.assign(ctrl_->states.size(), {});
-    trackTurns_.assign(ctrl_->states.size(), {});
     for (size_t si = 0; si < ctrl_->states.size(); ++si) {
         const AnimState& st = ctrl_->states[si];
         for (const AnimTrack& tr : st.tracks) {
@@ -197,7 +202,6 @@ void Animator::begin() {
                 for (const std::string& name : tr.sprites) frames.push_back(Sprite::named(name));
             trackSprites_[si].push_back(std::move(frames));
         }
-        trackTurns_[si].resize(st.tracks.size());
     }
     enter(ctrl_->entry);
 }
@@ -207,6 +211,12 @@ void Animator::enter(int index) {
     current_ = index;
     state = ctrl_->states[size_t(index)].name;
     stateTime = 0.f;
+    const AnimState& st = ctrl_->states[size_t(index)];
+    pose_.assign(st.tracks.size(), {});
+    for (size_t k = 0; k < st.tracks.size(); ++k) {
+        pose_[k].track = &st.tracks[k];
+        pose_[k].target = trackTargets_[size_t(index)][k];
+    }
 }
 
 void Animator::restore(int index) {
@@ -238,10 +248,12 @@ void Animator::apply() {
     float t = stateTime;
     if (st.loop && st.length > 0.f) t = std::fmod(t, st.length);
     else t = std::min(t, st.length);
-    for (size_t k = 0; k < st.tracks.size(); ++k) {
-        const AnimTrack& tr = st.tracks[k];
-        Target* tg = trackTarget(current_, k);
-        if (!tg) continue;
+    for (size_t k = 0; k < pose_.size(); ++k) {
+        PoseTrack& p = pose_[k];
+        if (p.target < 0) continue;
+        Target* tg = &targets_[size_t(p.target)];
+        if (!tg->obj.alive()) continue;
+        const AnimTrack& tr = *p.track;
         if (tr.kind == AnimTrack::Sprites) {
             if (auto* sr = tg->obj.getComponent<SpriteRenderer>())
                 sr->sprite = trackSprites_[size_t(current_)][k][tr.frameAt(t, st.loop)];
@@ -251,7 +263,7 @@ void Animator::apply() {
         switch (tr.kind) {
             case AnimTrack::Position: tg->obj.setLocalPosition(tg->pos + Vec3{v[0], v[1], 0}); break;
             case AnimTrack::Rotation: {
-                TurnCache& turn = trackTurns_[size_t(current_)][k];
+                TurnCache& turn = p.turn;
                 if (!turn.valid || turn.angle != v[0]) {
                     turn.turn = turnAboutZ(v[0]);
                     turn.angle = v[0];
@@ -276,6 +288,12 @@ void Animator::apply() {
 void Animator::step(float dt) {
     if (!(dt > 0.f) || !load()) return;
     if (!begun_) begin();
+    // The pose's tracks, targets and objects lie apart in memory: ask for all of them now, so
+    // that they arrive together while the transitions are checked.
+    fetchAhead(pose_);
+    fetchAhead(targets_);
+    for (const Target& tg : targets_)
+        if (World* w = tg.obj.world()) w->fetchObject(tg.obj.id());
     stateTime += dt;
     if (conditionsOf_ != ctrl_.get()) {
         conditionsOf_ = ctrl_.get();

@@ -19,11 +19,37 @@
 namespace engine {
 
 struct AnimController;
+struct AnimTrack;
 
 class Animator : public Component {
 public:
     std::string controller;  // name of the controller description
 
+private:
+    // What every frame step reads lies here, together, right after the controller's name; the
+    // rest follows further down.
+    struct ConditionValue;
+    struct PoseTrack;
+    struct Target;
+    std::string loadedName_;
+    std::shared_ptr<const AnimController> ctrl_;
+    bool loaded_ = false;
+    bool begun_ = false;
+    int current_ = -1;
+    unsigned paramsVersion_ = 0;
+    unsigned conditionValueVersion_ = 0;
+    const Animator* conditionValueOwner_ = nullptr;
+    const AnimController* conditionsOf_ = nullptr;
+    // Every transition's conditions in file order, the transition's first at conditionStart_[ti]:
+    // where the parameter's value lives (null while it was never set), found again whenever a
+    // parameter is added or dropped, or in a copy of this animator.
+    std::vector<ConditionValue> conditionValue_;
+    std::vector<size_t> conditionStart_;
+    // The current state's tracks in order, laid out when the state is entered.
+    std::vector<PoseTrack> pose_;
+    std::vector<Target> targets_;
+
+public:
     void setBool(std::string_view name, bool value);
     bool getBool(std::string_view name) const;
     void setTrigger(std::string_view name);
@@ -55,6 +81,23 @@ private:
         float alpha = 1.f;
         bool hasSprite = false;
     };
+    struct ConditionValue {
+        const bool* value = nullptr;
+        bool trigger = false;
+        bool negate = false;
+    };
+    // A rotation track's last angle and the turn it gave (angles repeat often, the turn then
+    // needs no new sine and cosine).
+    struct TurnCache {
+        float angle = 0.f;
+        Quat turn;
+        bool valid = false;
+    };
+    struct PoseTrack {
+        const AnimTrack* track = nullptr;
+        int target = -1;  // index in targets_, or -1
+        TurnCache turn;
+    };
     bool load();
     void begin();
     void enter(int index);
@@ -71,39 +114,11 @@ private:
     using Params = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
     Params bools_;
     Params triggers_;
-    std::shared_ptr<const AnimController> ctrl_;
-    std::string loadedName_;
-    bool loaded_ = false;
-    bool begun_ = false;
-    int current_ = -1;
-    std::vector<Target> targets_;
     // By state and track: the index in targets_, and a sprite track's frames by id.
     std::vector<std::vector<int>> trackTargets_;
     std::vector<std::vector<std::vector<Sprite>>> trackSprites_;
     // By transition and condition: whether the condition names a trigger (else a bool).
     std::vector<std::vector<bool>> conditionIsTrigger_;
-    const AnimController* conditionsOf_ = nullptr;
-    // Every transition's conditions in file order, the transition's first at conditionStart_[ti]:
-    // where the parameter's value lives (null while it was never set), found again whenever a
-    // parameter is added or dropped, or in a copy of this animator.
-    struct ConditionValue {
-        const bool* value = nullptr;
-        bool trigger = false;
-        bool negate = false;
-    };
-    std::vector<ConditionValue> conditionValue_;
-    std::vector<size_t> conditionStart_;
-    unsigned paramsVersion_ = 0;
-    unsigned conditionValueVersion_ = 0;
-    const Animator* conditionValueOwner_ = nullptr;
-    // By state and track: a rotation track's last angle and the turn it gave (angles repeat
-    // often, the turn then needs no new sine and cosine).
-    struct TurnCache {
-        float angle = 0.f;
-        Quat turn;
-        bool valid = false;
-    };
-    std::vector<std::vector<TurnCache>> trackTurns_;
     // The bool parameter set last, found again by its name alone (the same one is set every
     // frame); only while the parameters are as they were and in this very animator.
     std::string lastBoolName_;

@@ -183,6 +183,11 @@ public:
         return id.gen != 0 && id.index < objects_.size() && objects_[id.index].gen == id.gen &&
                objects_[id.index].used;
     }
+    // Asks the processor for an object's data ahead of its use (a hint only: nothing is checked
+    // or read, any id may be given).
+    void prefetchObject(ObjectId id) const {
+        if (id.index < objects_.size()) __builtin_prefetch(objects_.data() + id.index);
+    }
     struct ObjectData;
     ObjectData& data(ObjectId id) {  // throws MissingObject when gone
         if (!alive(id)) missingObject();
