@@ -293,7 +293,7 @@ void Animator::step(float dt) {
     fetchAhead(pose_);
     fetchAhead(targets_);
     for (const Target& tg : targets_)
-        if (World* w = tg.obj.world()) w->fetchObject(tg.obj.id());
+        if (World* w = tg.obj.world()) w->prefetchObject(tg.obj.id());
     stateTime += dt;
     if (conditionsOf_ != ctrl_.get()) {
         conditionsOf_ = ctrl_.get();
