@@ -17,10 +17,6 @@ World& worldOf(World* world) {
 }
 }  // namespace
 
-World& ObjectRef::w() const {
-    if (!world_ || !world_->alive(id_)) throw MissingObject("use of a scene object that does not exist");
-    return *world_;
-}
 
 void ObjectRef::missing() { throw MissingObject("use of a scene object that does not exist"); }
 

@@ -102,7 +102,7 @@ public:
 
 private:
     [[noreturn]] static void missing();
-    World& w() const;
+    inline World& w() const;
     World* world_ = nullptr;
     ObjectId id_{};
 };

@@ -39,6 +39,7 @@ uint32_t World::allocObject() {
     } else {
         index = uint32_t(objects_.size());
         objects_.emplace_back();
+        objectSlots_ = uint32_t(objects_.size());
         transforms_.emplace_back();
     }
     transforms_[index].stamp = 0;
@@ -377,7 +378,6 @@ void World::destroyObjectNow(uint32_t index) {
 
 // ---------------------------------------------------------------- components
 
-const std::vector<ComponentId>& World::componentIds(ObjectId obj) const { return data(obj).components; }
 
 const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
     if (type.index >= byType_.size()) return emptyList_;

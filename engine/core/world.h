@@ -109,7 +109,7 @@ public:
     template <class T> const std::vector<Component*>& componentsOf() const {
         return componentsOf(ComponentRegistry::typeOf<T>());
     }
-    const std::vector<ComponentId>& componentIds(ObjectId obj) const;
+    const std::vector<ComponentId>& componentIds(ObjectId obj) const { return data(obj).components; }
     // The object index of each component in componentsOf(type), in the same order: a step over
     // one class can fetch the objects' data ahead without first reading the components.
     const std::vector<uint32_t>& objectsOf(const ComponentType& type) const;
@@ -179,9 +179,9 @@ public:
 
     // ---- the object store, for ObjectRef and the engine's systems ----
     // A removed object's slot keeps its generation until it is reused, so `used` decides.
+    // A slot never used has generation 0 and is not in use, so a none id never passes.
     bool alive(ObjectId id) const {
-        return id.gen != 0 && id.index < objects_.size() && objects_[id.index].gen == id.gen &&
-               objects_[id.index].used;
+        return id.index < objectSlots_ && objects_[id.index].gen == id.gen && objects_[id.index].used;
     }
     // Asks the processor for an object's data ahead of its use (a hint only: nothing is checked
     // or read, any id may be given).
@@ -316,6 +316,7 @@ private:
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
+    uint32_t objectSlots_ = 0;  // objects_.size(), kept beside it for the handle checks
     mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
     mutable uint64_t transformStamp_ = 0;
     std::vector<uint32_t> freeObjects_;
@@ -393,6 +394,11 @@ void World::guarded(Component& c, const char* callback, F&& fn) {
 }
 
 inline bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+
+inline World& ObjectRef::w() const {
+    if (!world_ || !world_->alive(id_)) missing();
+    return *world_;
+}
 inline bool ObjectRef::isNone() const { return !alive(); }
 inline ObjectRef::operator bool() const { return alive(); }
 
