@@ -223,6 +223,95 @@ inline bool takesPart(const Collider& c, const World::ObjectData& d) {
     return c.enabled && objectTakesPart(d) && validLayer(d.layer) && gMask[d.layer] != 0;
 }
 
+// Four floats side by side, worked on at once; each lane's result is the very one the same
+// operations give one float at a time.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+inline F4 splat(float v) { return F4{v, v, v, v}; }
+inline F4 absF4(F4 v) {
+    I4 bits;
+    std::memcpy(&bits, &v, sizeof(v));
+    bits &= 0x7fffffff;
+    std::memcpy(&v, &bits, sizeof(v));
+    return v;
+}
+// Per lane: a where the mask is set, b elsewhere.
+inline F4 blend(I4 mask, F4 a, F4 b) {
+    I4 ia, ib;
+    std::memcpy(&ia, &a, sizeof(a));
+    std::memcpy(&ib, &b, sizeof(b));
+    const I4 r = (ia & mask) | (ib & ~mask);
+    F4 out;
+    std::memcpy(&out, &r, sizeof(r));
+    return out;
+}
+
+// A 3x3 basis by rows: lane j of x, y and z holds column j (the fourth lane is spare), with a
+// translation, as Affine holds it by columns.
+struct Rows {
+    F4 x, y, z;
+    Vec3 t;
+};
+
+// Affine::trs(pos, q, s) by rows: each column is q.rotate of a scaled axis, all three at once.
+inline Rows trsRows(Vec3 pos, const Quat& q, Vec3 s) {
+    const F4 vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+    const F4 ux = splat(q.x), uy = splat(q.y), uz = splat(q.z), w = splat(q.w);
+    // t = cross(u, v) * 2; v + t * w + cross(u, t)
+    const F4 tx = (uy * vz - uz * vy) * 2.f, ty = (uz * vx - ux * vz) * 2.f, tz = (ux * vy - uy * vx) * 2.f;
+    return {(vx + tx * w) + (uy * tz - uz * ty), (vy + ty * w) + (uz * tx - ux * tz), (vz + tz * w) + (ux * ty - uy * tx), pos};
+}
+
+// p * l, as Affine's product does it.
+inline Rows productRows(const Affine& p, const Rows& l) {
+    const Vec3 t = p.apply(l.t);
+    return {(splat(p.c0.x) * l.x + splat(p.c1.x) * l.y) + splat(p.c2.x) * l.z,
+            (splat(p.c0.y) * l.x + splat(p.c1.y) * l.y) + splat(p.c2.y) * l.z,
+            (splat(p.c0.z) * l.x + splat(p.c1.z) * l.y) + splat(p.c2.z) * l.z, t};
+}
+
+inline Affine affineOf(const Rows& m) {
+    return {{m.x[0], m.y[0], m.z[0]}, {m.x[1], m.y[1], m.z[1]}, {m.x[2], m.y[2], m.z[2]}, m.t};
+}
+
+// What shapeCore gives for the matrix m, worked out by rows.
+inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half, Vec3* axis) {
+    const Vec3 cc = c.center;
+    center = {((m.x[0] * cc.x + m.x[1] * cc.y) + m.x[2] * cc.z) + m.t.x, ((m.y[0] * cc.x + m.y[1] * cc.y) + m.y[2] * cc.z) + m.t.y,
+              ((m.z[0] * cc.x + m.z[1] * cc.y) + m.z[2] * cc.z) + m.t.z};
+    const bool aligned = m.y[0] == 0 && m.z[0] == 0 && m.x[1] == 0 && m.z[1] == 0 && m.x[2] == 0 && m.y[2] == 0;
+    if (isBox) {
+        const Vec3 size = static_cast<const BoxCollider&>(c).size;
+        const F4 hs{size.x * 0.5f, size.y * 0.5f, size.z * 0.5f, 0};
+        const F4 vx = m.x * hs, vy = m.y * hs, vz = m.z * hs;  // lane i: the column i half side
+        if (aligned) {
+            half = {absf(vx[0]), absf(vy[1]), absf(vz[2])};
+            ext = half;
+            return true;
+        }
+        F4 h = (vx * vx + vy * vy) + vz * vz;
+        for (int i = 0; i < 3; ++i) h[i] = std::sqrt(h[i]);
+        const I4 usable = h > splat(1e-20f);
+        const F4 ax = blend(usable, vx / h, F4{1, 0, 0, 0}), ay = blend(usable, vy / h, F4{0, 1, 0, 0}),
+                 az = blend(usable, vz / h, F4{0, 0, 1, 0});
+        for (int i = 0; i < 3; ++i) axis[i] = {ax[i], ay[i], az[i]};
+        half = {h[0], h[1], h[2]};
+        const F4 ex = absF4(vx), ey = absF4(vy), ez = absF4(vz);
+        ext = {(ex[0] + ex[1]) + ex[2], (ey[0] + ey[1]) + ey[2], (ez[0] + ez[1]) + ez[2]};
+        return false;
+    }
+    float scale;
+    if (aligned) {
+        scale = std::max({absf(m.x[0]), absf(m.y[1]), absf(m.z[2])});
+    } else {
+        const F4 l2 = (m.x * m.x + m.y * m.y) + m.z * m.z;
+        scale = std::max({std::sqrt(l2[0]), std::sqrt(l2[1]), std::sqrt(l2[2])});
+    }
+    const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
+    half = ext = {r, r, r};
+    return true;
+}
+
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
 // 0, on their bits).
 inline bool unrotated(const Quat& q) {
@@ -335,8 +424,8 @@ Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
     }
     if (matrixStep_[index] == step_) return matrices_[index];
     const World::ObjectData& d = world.objectSlots()[index];
-    const Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
-    const Affine m = d.parent == World::kNone ? local : parentMatrix(world, d.parent) * local;
+    const Rows local = trsRows(d.localPosition, d.localRotation, d.localScale);
+    const Affine m = affineOf(d.parent == World::kNone ? local : productRows(parentMatrix(world, d.parent), local));
     matrices_[index] = m;  // the call above may have grown the arrays
     matrixStep_[index] = step_;
     return m;
@@ -358,11 +447,12 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
     const World::ObjectData& d = world.objectSlots()[index];
     Vec3 center, ext, half, axis[3];
     // Colliders below other objects (an enemy's hit zones) share their parents: each parent's
-    // world matrix is worked out once per step, as the world does.
+    // world matrix is worked out once per step, as the world does. A root here is turned (an
+    // unturned one takes the quick loop), so its own matrix is the whole of it.
     const bool root = d.parent == World::kNone;
-    const Affine m = root ? matrixOf(world, {index, d.gen}, d)
-                          : parentMatrix(world, d.parent) * Affine::trs(d.localPosition, d.localRotation, d.localScale);
-    const bool aligned = shapeCore(m, c, isBox, center, ext, half, axis);
+    const Rows local = trsRows(d.localPosition, d.localRotation, d.localScale);
+    const Rows m = root ? local : productRows(parentMatrix(world, d.parent), local);
+    const bool aligned = shapeRows(m, c, isBox, center, ext, half, axis);
     const Vec3 lo = center - ext, hi = center + ext;
     if (!finiteBounds(lo, hi)) return count;
     if (!aligned) {
