@@ -546,6 +546,34 @@ TEST(CoreTransform, MirroredParentMapsPositionsBothWays) {
     EXPECT_EQ(child.localPosition(), before);
 }
 
+TEST(CoreTransform, TranslateSelfMovesAlongTheObjectsOwnAxesInWorldUnits) {
+    World w;
+    ObjectRef parent = w.create("parent");
+    parent.setPosition({10, 0, 0});
+    parent.setLocalScale({-2, 1, 1});
+    parent.setEulerAngles({0, 0, 90});
+    ObjectRef child = w.create("child", parent);
+    child.setLocalPosition({1, 0, 0});
+    child.setLocalEulerAngles({0, 0, 90});
+    // The child's own x points along world -x (two quarter turns); the parent's scale does
+    // not stretch the step.
+    child.translateSelf({3, 0, 0});
+    EXPECT_NEAR(child.position().x, 7.f, 1e-4f);
+    EXPECT_NEAR(child.position().y, -2.f, 1e-4f);
+    ObjectRef root = w.create("root");
+    root.setPosition({1, 2, 3});
+    root.setEulerAngles({0, 0, 90});
+    root.translateSelf({2, 0, 0});
+    EXPECT_NEAR(root.position().x, 1.f, 1e-5f);
+    EXPECT_NEAR(root.position().y, 4.f, 1e-5f);
+    EXPECT_NEAR(root.position().z, 3.f, 1e-5f);
+    // Under a parent scaled to nothing the child cannot move and stays where it was.
+    parent.setLocalScale({0, 0, 0});
+    Vec3 before = child.localPosition();
+    child.translateSelf({1, 0, 0});
+    EXPECT_EQ(child.localPosition(), before);
+}
+
 TEST(CoreTransform, ReparentingKeepsTheWorldPose) {
     World w;
     ObjectRef a = w.create("a");

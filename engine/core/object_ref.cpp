@@ -53,10 +53,7 @@ Vec3 ObjectRef::lossyScale() const {
 Vec3 ObjectRef::right() const { return rotation().rotate({1, 0, 0}); }
 Vec3 ObjectRef::up() const { return rotation().rotate({0, 1, 0}); }
 
-void ObjectRef::translateSelf(Vec3 v) const {
-    World& wd = w();
-    wd.setWorldPosition(id_, wd.worldPosition(id_) + wd.worldRotation(id_).rotate(v));
-}
+void ObjectRef::translateSelf(Vec3 v) const { w().translateSelf(id_, v); }
 
 Vec3 ObjectRef::transformPoint(Vec3 local) const { return worldOf(world_).worldMatrix(id_).apply(local); }
 

@@ -216,6 +216,20 @@ void World::setChildWorldPosition(ObjectData& d, Vec3 p) {
     d.localPosition = invertAffinePoint(m, p);
 }
 
+void World::translateSelf(ObjectId id, Vec3 v) {
+    ObjectData& d = data(id);
+    if (d.parent == kNone) {
+        d.localPosition = d.localPosition + d.localRotation.rotate(v);
+        return;
+    }
+    // The parent's matrix is looked up once for reading the world position and for writing it.
+    const Affine m = cachedWorldMatrix(d.parent);
+    const Vec3 p = m.apply(d.localPosition) + childWorldRotation(d).rotate(v);
+    // Under a parent scaled to zero no local position gives p; the object then stays put.
+    if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
+    d.localPosition = invertAffinePoint(m, p);
+}
+
 void World::setChildWorldRotation(ObjectData& d, Quat q) {
     Quat parent = worldRotation({d.parent, objects_[d.parent].gen});
     d.localRotation = (parent.inverse() * q).normalized();
@@ -775,12 +789,12 @@ void World::endOfFrame() {
     }
     // onRemove callbacks may ask for more removals; keep going until none are left.
     for (int round = 0; round < 16 && (!compRemovals_.empty() || !objRemovals_.empty()); ++round) {
-        std::vector<ComponentId> comps;
-        comps.swap(compRemovals_);
-        for (ComponentId id : comps) destroyComponentNow(id);
-        std::vector<ObjectId> objs;
-        objs.swap(objRemovals_);
-        for (ObjectId id : objs)
+        compRemovalsDue_.clear();
+        compRemovalsDue_.swap(compRemovals_);
+        for (ComponentId id : compRemovalsDue_) destroyComponentNow(id);
+        objRemovalsDue_.clear();
+        objRemovalsDue_.swap(objRemovals_);
+        for (ObjectId id : objRemovalsDue_)
             if (alive(id)) destroyObjectNow(id.index);
     }
     if (sceneRequested_) {

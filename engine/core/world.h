@@ -218,6 +218,8 @@ public:
         if (d.parent == kNone) d.localRotation = q.normalized();
         else setChildWorldRotation(d, q);
     }
+    // Moves by v given in the object's own frame (rotated, not scaled); see ObjectRef::translateSelf.
+    void translateSelf(ObjectId id, Vec3 v);
     void setName(ObjectId id, std::string_view name);
     void setActive(ObjectId id, bool active);
     void setParent(ObjectId id, ObjectId parent, bool keepWorld);
@@ -344,6 +346,8 @@ private:
     uint64_t componentsDestroyed_ = 0;  // grows whenever a component's memory is freed
     std::vector<ComponentId> compRemovals_;
     std::vector<ObjectId> objRemovals_;
+    std::vector<ComponentId> compRemovalsDue_;  // the round of removals under way (kept for its capacity)
+    std::vector<ObjectId> objRemovalsDue_;
     std::priority_queue<DelayedRemoval, std::vector<DelayedRemoval>, std::greater<>> delayed_;
     uint64_t delayedOrder_ = 0;
     bool updateListDirty_ = false;
