@@ -925,10 +925,10 @@ void PhysicsWorld::recordContacts() {
     if (!sorted && n < 32) {
         std::sort(keys, keys + n, [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
     } else if (!sorted) {
-        // A bucket sort on the keys' spread, about one pair to a bucket, then an insertion sort
-        // of the little disorder left within the buckets (a full sort when keys bunched
+        // A bucket sort on the keys' spread, about one pair to two buckets, then an insertion
+        // sort of the little disorder left within the buckets (a full sort when keys bunched
         // together leave too much).
-        const int bucketBits = std::min(int(std::bit_width(n - 1)), 16);
+        const int bucketBits = std::min(int(std::bit_width(n - 1)) + 1, 17);
         const int shift = std::max(int(std::bit_width(highest - lowest)) - bucketBits, 0);
         const size_t buckets = (size_t(1) << bucketBits) + 1;
         if (sortCount_.size() < buckets + 1) sortCount_.resize(buckets + 1);
@@ -958,7 +958,7 @@ void PhysicsWorld::recordContacts() {
     size_t kept = 0, j = 0;
     const size_t pn = previousCount_;
     uint64_t last = ~uint64_t(0);
-    events_.resize(n);
+    if (events_.size() < n) events_.resize(n);
     Event* const began = events_.data();
     size_t beganCount = 0;
     constexpr size_t kAhead = 8;
@@ -973,7 +973,7 @@ void PhysicsWorld::recordContacts() {
         while (j < pn && previous[j].key < key) ++j;
         if (j == pn || previous[j].key != key || previous[j].gens != gens) began[beganCount++] = e;
     }
-    events_.resize(beganCount);
+    eventCount_ = beganCount;
     previous_.swap(current_);
     previousCount_ = kept;
 }
@@ -1058,7 +1058,7 @@ void PhysicsWorld::findPairsWithin(World& world, int layer) {
 }
 
 void PhysicsWorld::findPairs(World& world) {
-    events_.clear();
+    eventCount_ = 0;
     touching_.clear();
     for (const Plan& plan : pairPlan_) {
         if (plan.direct) findPairsDirect(world, plan);
@@ -1082,7 +1082,7 @@ void PhysicsWorld::findPairs(World& world) {
     }
     recordContacts();
     stats_.overlaps = previousCount_;
-    stats_.began = events_.size();
+    stats_.began = eventCount_;
 }
 
 // Whether any component on the object has a trigger handler: the world keeps the count in
@@ -1102,11 +1102,11 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
     // colliders and bodies, which only goes at the end of the frame.
-    if (events_.empty()) return;
+    if (eventCount_ == 0) return;
     // Whether a collider's object listens was read when it was gathered: components added
     // since have not started and do not hear this step's contacts, and those removed still do
     // (they go at the end of the frame). A contact nobody hears is passed over untouched.
-    const size_t n = events_.size();
+    const size_t n = eventCount_;
     auto heard = [&](const Event& e) {
         const uint8_t fa = flags_[e.proxyA], fb = flags_[e.proxyB];
         return ((fa | fb) & kListens) || !(fa & fb & kRoot);  // below a body, the body may listen

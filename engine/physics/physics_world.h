@@ -237,7 +237,8 @@ private:
     std::vector<SortKey> sortKeys_, sortTmp_;
     std::vector<uint32_t> sortCount_;
     std::vector<Event> touching_;  // the pairs touching in this step, in the order found
-    std::vector<Event> events_;
+    std::vector<Event> events_;  // the pairs that began in this step: the first eventCount_
+    size_t eventCount_ = 0;      // (the array only grows)
 };
 
 // Reads the layer matrix of the project settings (JSON text, see assets/settings/README.md).
