@@ -206,6 +206,10 @@ bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHi
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(alignof(World::ObjectData) >= 64 && offsetof(World::ObjectData, localScale) + sizeof(Vec3) <= 64,
               "the object data the physics reads stays on its first cache line");
+// The bytes of a body and of a collider that the steps read: from its drag to its velocity,
+// and from the collider's flags (its id lies on the same line) to its end.
+constexpr size_t kBodyFirst = offsetof(RigidBody, drag), kBodyLast = offsetof(RigidBody, velocity) + sizeof(Vec3) - 1;
+constexpr size_t kColliderFirst = offsetof(Collider, enabled);
 #pragma GCC diagnostic pop
 inline void fetchObject(const World::ObjectData* d) { __builtin_prefetch(d); }
 
@@ -393,8 +397,8 @@ void PhysicsWorld::integrate(World& world, float dt) {
         // As for the colliders: bodies fetched far ahead, their objects' data nearer.
         if (k + 24 < kn) {
             const char* ahead = reinterpret_cast<const char*>(items[k + 24]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(RigidBody) - 1);
+            __builtin_prefetch(ahead + kBodyFirst);
+            __builtin_prefetch(ahead + kBodyLast);
         }
         if (k + 12 < kn) fetchObject(objects + owners[k + 12]);
         auto* rb = static_cast<RigidBody*>(items[k]);
@@ -495,7 +499,7 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
     const size_t last = kn - 1;
     for (; k < kn; ++k) {
         const char* ahead = reinterpret_cast<const char*>(items[std::min(k + kFar, last)]);
-        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + kColliderFirst);
         __builtin_prefetch(ahead + sizeof(Shaped) - 1);
         fetchObject(objects + owners[std::min(k + kNear, last)]);
         const auto* c = static_cast<const Shaped*>(items[k]);
