@@ -211,21 +211,6 @@ float AnimTrack::length() const {
     return keys.empty() ? 0.f : keys.back()[0];
 }
 
-std::array<float, 2> AnimTrack::sample(float t) const {
-    if (keys.empty()) return {0, 0};
-    if (t <= keys.front()[0]) return {keys.front()[1], keys.front()[2]};
-    for (size_t i = 1; i < keys.size(); ++i) {
-        const auto& a = keys[i - 1];
-        const auto& b = keys[i];
-        if (t < b[0]) {
-            float span = b[0] - a[0];
-            float f = span > 0.f ? (t - a[0]) / span : 1.f;
-            return {a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
-        }
-    }
-    return {keys.back()[1], keys.back()[2]};
-}
-
 size_t AnimTrack::frameAt(float t, bool loop) const {
     if (sprites.empty()) return 0;
     float f = std::floor(std::max(t, 0.f) * fps);

@@ -24,7 +24,22 @@ struct AnimTrack {
     std::vector<std::array<float, 3>> keys;
     float length() const;
     // The values at time t (linear between keys, held before the first and after the last).
-    std::array<float, 2> sample(float t) const;
+    std::array<float, 2> sample(float t) const { return sampleKeys(keys.data(), keys.size(), t); }
+    // The same for n keys read in place.
+    static std::array<float, 2> sampleKeys(const std::array<float, 3>* keys, size_t n, float t) {
+        if (n == 0) return {0, 0};
+        if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
+        for (size_t i = 1; i < n; ++i) {
+            const auto& a = keys[i - 1];
+            const auto& b = keys[i];
+            if (t < b[0]) {
+                float span = b[0] - a[0];
+                float f = span > 0.f ? (t - a[0]) / span : 1.f;
+                return {a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
+            }
+        }
+        return {keys[n - 1][1], keys[n - 1][2]};
+    }
     // The frame shown at time t (a looping track wraps around its frames).
     size_t frameAt(float t, bool loop) const;
 };

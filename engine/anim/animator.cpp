@@ -214,7 +214,11 @@ void Animator::enter(int index) {
     const AnimState& st = ctrl_->states[size_t(index)];
     pose_.assign(st.tracks.size(), {});
     for (size_t k = 0; k < st.tracks.size(); ++k) {
-        pose_[k].track = &st.tracks[k];
+        const AnimTrack& tr = st.tracks[k];
+        pose_[k].track = &tr;
+        pose_[k].keys = tr.keys.data();
+        pose_[k].keyCount = uint32_t(tr.keys.size());
+        pose_[k].kind = int(tr.kind);
         pose_[k].target = trackTargets_[size_t(index)][k];
     }
 }
@@ -253,14 +257,13 @@ void Animator::apply() {
         if (p.target < 0) continue;
         Target* tg = &targets_[size_t(p.target)];
         if (!tg->obj.alive()) continue;
-        const AnimTrack& tr = *p.track;
-        if (tr.kind == AnimTrack::Sprites) {
+        if (p.kind == AnimTrack::Sprites) {
             if (auto* sr = tg->obj.getComponent<SpriteRenderer>())
-                sr->sprite = trackSprites_[size_t(current_)][k][tr.frameAt(t, st.loop)];
+                sr->sprite = trackSprites_[size_t(current_)][k][p.track->frameAt(t, st.loop)];
             continue;
         }
-        auto v = tr.sample(t);
-        switch (tr.kind) {
+        auto v = AnimTrack::sampleKeys(p.keys, p.keyCount, t);
+        switch (p.kind) {
             case AnimTrack::Position: tg->obj.setLocalPosition(tg->pos + Vec3{v[0], v[1], 0}); break;
             case AnimTrack::Rotation: {
                 TurnCache& turn = p.turn;
@@ -294,6 +297,7 @@ void Animator::step(float dt) {
     fetchAhead(targets_);
     for (const Target& tg : targets_)
         if (World* w = tg.obj.world()) w->prefetchObject(tg.obj.id());
+    for (const PoseTrack& p : pose_) __builtin_prefetch(p.keys);
     stateTime += dt;
     if (conditionsOf_ != ctrl_.get()) {
         conditionsOf_ = ctrl_.get();

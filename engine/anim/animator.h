@@ -7,6 +7,8 @@
 // only keeps the parameters it is given, so they can still be read back.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,8 +95,13 @@ private:
         Quat turn;
         bool valid = false;
     };
+    // A track of the current state with what a frame reads of it: its kind and its keys in
+    // place (the controller's data is shared and never changes while it is held).
     struct PoseTrack {
         const AnimTrack* track = nullptr;
+        const std::array<float, 3>* keys = nullptr;
+        uint32_t keyCount = 0;
+        int kind = 0;     // AnimTrack::Kind
         int target = -1;  // index in targets_, or -1
         TurnCache turn;
     };
