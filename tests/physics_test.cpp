@@ -479,7 +479,7 @@ TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
     // a huge ground box and a few long bars; the pairs reported must be exactly those found by
     // testing every pair. The fields: a wide strip, a tall column (the colliders spread along y),
     // a strip far out on the negative side, colliders on a lattice that meet only edge to edge,
-    // and a crowd all at one spot.
+    // and a crowd all at one spot; in each, a layer of only three colliders.
     struct Field {
         const char* name;
         Vec2 lo, hi;     // where the centres lie
@@ -530,6 +530,8 @@ TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
         add("ground", {mid.x, f.lo.y + 1, 0}, 2, true, {400, 1, 1}, 0);
         add("pole", {mid.x, mid.y, 0}, 1, true, {1, 300, 1}, 0);
         add("bar", {mid.x + 3, mid.y + 1, 0}, 0, true, {60, 0.5f, 1}, 0);
+        // A layer of three (the hero's kind) meets the others one collider at a time.
+        for (int i = 0; i < 3; ++i) add("few" + std::to_string(i), {x(rng), y(rng), 0}, 3, i != 1, {4, 4, 1}, 2);
         w.frame(kDt);
 
         auto overlaps = [](const Item& a, const Item& b) {
