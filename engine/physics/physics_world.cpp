@@ -24,14 +24,6 @@ uint32_t gMask[kLayerCount] = {
 
 inline bool validLayer(int l) { return l >= 0 && l < kLayerCount; }
 
-inline int32_t cellOf(float v, float inv) {
-    float f = v * inv;
-    if (!(f > -1e9f)) return -1000000000;
-    if (f > 1e9f) return 1000000000;
-    int32_t i = int32_t(f);  // rounds towards zero; step down for negative fractions
-    return i - (f < float(i));
-}
-
 inline float absf(float v) { return v < 0 ? -v : v; }
 inline Vec3 absv(Vec3 v) { return {absf(v.x), absf(v.y), absf(v.z)}; }
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -468,7 +460,6 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
     writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
     LayerSums& ls = sums[d.layer];
     const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-    ls.sum += std::max(pw, ph);
     ls.w += pw;
     ls.h += ph;
     ls.x0 = std::min(ls.x0, lo.x);
@@ -488,7 +479,7 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
     const Outputs out = pass.out;
     uint32_t count = pass.count;
     int runLayer = pass.layer;
-    double rSum = pass.run.sum, rW = pass.run.w, rH = pass.run.h;
+    double rW = pass.run.w, rH = pass.run.h;
     float rX0 = pass.run.x0, rY0 = pass.run.y0, rX1 = pass.run.x1, rY1 = pass.run.y1;
     uint32_t rCount = pass.run.count;
     float depth = pass.depths;
@@ -532,15 +523,14 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
         writeProxy(out, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) pass.sums[runLayer] = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+            if (runLayer >= 0) pass.sums[runLayer] = {rW, rH, rX0, rY0, rX1, rY1, rCount};
             const LayerSums& ls = pass.sums[layer];
-            rSum = ls.sum, rW = ls.w, rH = ls.h;
+            rW = ls.w, rH = ls.h;
             rX0 = ls.x0, rY0 = ls.y0, rX1 = ls.x1, rY1 = ls.y1;
             rCount = ls.count;
             runLayer = layer;
         }
         const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-        rSum += std::max(pw, ph);
         rW += pw;
         rH += ph;
         rX0 = std::min(rX0, lo.x);
@@ -552,7 +542,7 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
     }
     pass.count = count;
     pass.layer = runLayer;
-    pass.run = {rSum, rW, rH, rX0, rY0, rX1, rY1, rCount};
+    pass.run = {rW, rH, rX0, rY0, rX1, rY1, rCount};
     pass.depths = depth;
     return k;
 }
@@ -632,35 +622,19 @@ void PhysicsWorld::gather(World& world) {
     for (uint32_t i = 0; i < n; ++i) order_[counts[layerOf_[i]]++] = i;
     body_.assign(n, kUnknown);
     stats_.colliders = n;
-    // Per layer: the bounds and the cell size (the mean size of its colliders).
+    // Per layer: the bounds and the mean size of its colliders.
     for (int l = 0; l < kLayerCount; ++l) {
         const LayerSums& ls = sums[l];
         Grid& g = grids_[l];
         g.used = g.built = false;
         if (ls.count == 0) continue;
-        float count = float(ls.count);
+        const float count = float(ls.count);
         g.meanW = float(ls.w / count);
         g.meanH = float(ls.h / count);
         g.minx = ls.x0;
         g.miny = ls.y0;
         g.maxx = ls.x1;
         g.maxy = ls.y1;
-        float cell = float(ls.sum / count);
-        // Few enough cells that the grid stays dense: about four per collider at most.
-        double cellsWanted = 4.0 * count + 64;
-        double area = double(ls.x1 - ls.x0) * double(ls.y1 - ls.y0);
-        if (!(cell > 1e-4f)) cell = 1e-4f;
-        if (area / (double(cell) * cell) > cellsWanted) cell = float(std::sqrt(area / cellsWanted)) * 1.01f;
-        g.inv = 1.f / cell;
-        g.x0 = cellOf(ls.x0, g.inv);
-        g.y0 = cellOf(ls.y0, g.inv);
-        g.w = cellOf(ls.x1, g.inv) - g.x0 + 1;
-        g.h = cellOf(ls.y1, g.inv) - g.y0 + 1;
-        if (int64_t(g.w) * g.h > int64_t(cellsWanted) * 2) {  // degenerate sizes: one cell
-            g.inv = 0;
-            g.x0 = g.y0 = 0;
-            g.w = g.h = 1;
-        }
     }
 }
 

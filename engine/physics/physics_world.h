@@ -122,9 +122,9 @@ private:
         uint8_t* flags;
         uint8_t* layer;
     };
-    // A layer's collider count, bounds and the sums that size its grid cells.
+    // A layer's collider count, bounds and the sums of its colliders' widths and heights.
     struct LayerSums {
-        double sum = 0, w = 0, h = 0;
+        double w = 0, h = 0;
         float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
         uint32_t count = 0;
     };
@@ -186,10 +186,8 @@ private:
     struct Grid {
         bool used = false;
         bool built = false;  // its colliders are sorted (not when only direct plans use it)
-        float inv = 1;  // the grid cell size gather works out (unused by the broadphase)
         float meanW = 0, meanH = 0;
         float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
-        int32_t x0 = 0, y0 = 0, w = 1, h = 1;
         uint32_t base = 0, entryBase = 0, entryCount = 0;
         bool alongY = false;     // sorted along y
         float lo = 0;            // the low end of the buckets along the axis
