@@ -427,7 +427,7 @@ Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
     return m;
 }
 
-// The shared tail of gathering a collider: its records and its layer's sums.
+// The records of a gathered collider, as proxy `proxy`.
 [[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
                                                           Vec3 lo, Vec3 hi, ComponentId id, uint32_t index, uint8_t flags, uint8_t layer) {
     out.compact[proxy] = {center, ext};
