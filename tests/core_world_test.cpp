@@ -2,6 +2,7 @@
 // handles, lookups, messages, time scale and the main-thread queue.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -60,6 +61,20 @@ public:
     void onTrigger(Collider&) override { ++contacts; }
 };
 ENGINE_COMPONENT(CoreTriggerCount)
+
+// Counts which of its messages arrived.
+constexpr const char* kLongMessage = "AMessageWhoseNameIsLongerThanAnyShortNameTheGameEverSends";
+class CoreNames : public Component {
+public:
+    int left = 0, down = 0, longOne = 0;
+    void Left() { ++left; }
+    void Down() { ++down; }
+    void Long() { ++longOne; }
+    static void describe(Describe<CoreNames>& d) {
+        d.message("Left", &CoreNames::Left).message("Down", &CoreNames::Down).message(kLongMessage, &CoreNames::Long);
+    }
+};
+ENGINE_COMPONENT(CoreNames)
 
 // Runs a piece of test code in its frame step.
 class CoreScript : public Component {
@@ -366,6 +381,24 @@ TEST_F(CoreWorld, MessageWithoutHandlerLogsOneLineAndChangesNothing) {
         EXPECT_NE(log.lines()[0].find("expects int"), std::string::npos) << log.lines()[0];
     }
     EXPECT_EQ(p.pings, 0);
+}
+
+TEST_F(CoreWorld, MessageNamesAreTakenFromTheirTextNotWhereItLives) {
+    ObjectRef o = w.create("o");
+    auto& names = o.addComponent<CoreNames>();
+    // The same buffer holds one name, then another of the same length.
+    char buf[8] = "Left";
+    EXPECT_TRUE(o.send(std::string_view(buf, 4)));
+    std::memcpy(buf, "Down", 4);
+    EXPECT_TRUE(o.send(std::string_view(buf, 4)));
+    std::memcpy(buf, "Lost", 4);
+    EXPECT_FALSE(o.send(std::string_view(buf, 4)));
+    EXPECT_TRUE(o.send(std::string(kLongMessage)));
+    EXPECT_TRUE(o.send(kLongMessage));
+    EXPECT_EQ(names.left, 1);
+    EXPECT_EQ(names.down, 1);
+    EXPECT_EQ(names.longOne, 2);
+    EXPECT_TRUE(log.contains("'Lost'"));
 }
 
 TEST_F(CoreWorld, MessagesReachActiveObjectsOnly) {

@@ -112,7 +112,11 @@ struct ComponentType {
     uint32_t index = 0;  // position in the registry
 
     const FieldDesc* field(std::string_view n) const;
-    const MessageDesc* message(uint32_t nameId) const;
+    const MessageDesc* message(uint32_t nameId) const {
+        for (const MessageDesc& m : messages)
+            if (m.nameId == nameId) return &m;
+        return nullptr;
+    }
 };
 
 template <class V> inline constexpr bool kUnknownFieldType = false;

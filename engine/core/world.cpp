@@ -21,6 +21,7 @@ void remapRef(ObjectRef& r, const std::unordered_map<uint32_t, uint32_t>& map, W
 
 World::World(uint64_t seed) : random_(seed) {
     byType_.resize(ComponentRegistry::instance().types().size());
+    typeOf_.resize(byType_.size(), nullptr);
     objectsByType_.resize(byType_.size());
 }
 
@@ -427,8 +428,10 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     s.ptr = std::move(c);
     if (type.index >= byType_.size()) {
         byType_.resize(type.index + 1);
+        typeOf_.resize(type.index + 1, nullptr);
         objectsByType_.resize(type.index + 1);
     }
+    typeOf_[type.index] = &type;
     s.typeSlot = uint32_t(byType_[type.index].size());
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
@@ -555,7 +558,7 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
     const ComponentId* begin;
     size_t n = ids.size();
     if (n <= 8) {
-        std::copy(ids.begin(), ids.end(), local);
+        for (size_t i = 0; i < n; ++i) local[i] = ids[i];
         begin = local;
     } else {
         heap = ids;
@@ -563,12 +566,11 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
     }
     // A component's class is read from the slot table, so the components without a handler
     // for this message are passed over without being touched.
-    const auto& types = ComponentRegistry::instance().types();
     for (size_t i = 0; i < n; ++i) {
         uint32_t typeIndex = 0;
         Component* c = component(begin[i], typeIndex);
         if (!c) continue;
-        const MessageDesc* m = (typeIndex < types.size() ? types[typeIndex].get() : c->type_)->message(msgId);
+        const MessageDesc* m = typeOf_[typeIndex]->message(msgId);
         if (!m || c->removing_) continue;
         if (!objects_[objIndex].used || !objects_[objIndex].activeInHierarchy) break;
         if (m->arg != arg.kind()) {
@@ -647,18 +649,17 @@ void World::deliverTrigger(ObjectRef target, Collider& other) {
     const ComponentId* ids = local;
     const size_t n = live.size();
     if (n <= 8) {
-        std::copy(live.begin(), live.end(), local);
+        for (size_t i = 0; i < n; ++i) local[i] = live[i];
     } else {
         heap = live;
         ids = heap.data();
     }
     // A component's class is read from the slot table, so the components without a handler
     // are passed over without being touched.
-    const auto& types = ComponentRegistry::instance().types();
     for (size_t i = 0; i < n; ++i) {
         uint32_t typeIndex = 0;
         Component* c = component(ids[i], typeIndex);
-        if (!c || (typeIndex < types.size() && !types[typeIndex]->hasTrigger)) continue;
+        if (!c || !typeOf_[typeIndex]->hasTrigger) continue;
         // A component being removed this frame still hears this frame's contacts.
         if (!c->type_->hasTrigger || !c->started_) continue;
         guarded(*c, "trigger contact", [&] { c->onTrigger(other); });

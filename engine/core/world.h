@@ -327,6 +327,7 @@ private:
     std::vector<uint32_t> freeComps_;
     std::vector<std::vector<Component*>> byType_;
     std::vector<std::vector<uint32_t>> objectsByType_;  // beside byType_: each one's object index
+    std::vector<const ComponentType*> typeOf_;           // by class index, once a component of it exists
     struct StrHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
