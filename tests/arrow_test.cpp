@@ -130,6 +130,33 @@ TEST(ArrowFlight, PointsAlongItsVelocityAndGoesAfterSixSeconds) {
     EXPECT_FALSE(a.alive());
 }
 
+TEST(ArrowFlight, TurnsExactlyAsTheShortestTurnTowardsItsVelocity) {
+    // The arrow's own arithmetic must give the engine's turn to the bit, the straight-back case
+    // and a frame too short for a full turn included.
+    struct Case {
+        Vec3 velocity;
+        float dt;
+    };
+    const Vec3 right30{std::cos(30 * kDegToRad), std::sin(30 * kDegToRad), 0};
+    const Case cases[] = {{{-3, -4, 0}, 0.1f}, {{7, 0.5f, 0}, 1.f / 60}, {right30 * -5.f, 1.f / 60},
+                          {{-2, 3, 0}, 0.0005f}, {{0.001f, -9, 0}, 1.f / 30}};
+    for (const Case& c : cases) {
+        EnemyField f;
+        ObjectRef a = f.arrow(30, {0, 20, 0});
+        a.setRotation(Quat::fromEuler({0, 0, 30}));
+        const Quat r = a.rotation();
+        a.getComponent<RigidBody>()->velocity = c.velocity;
+        f.step(c.dt);
+        const Vec3 from = r.rotate({1, 0, 0});
+        const Vec3 to = slerpDirection(from, c.velocity.normalized(), std::fmin(993.f * c.dt, 1.f));
+        const Quat expect = ((Quat::fromTo(from, to) * r).normalized()).normalized();
+        const Quat got = a.rotation();
+        EXPECT_TRUE(got == expect) << c.velocity.x << "," << c.velocity.y << " dt " << c.dt << ": " << got.x << " "
+                                   << got.y << " " << got.z << " " << got.w << " vs " << expect.x << " " << expect.y
+                                   << " " << expect.z << " " << expect.w;
+    }
+}
+
 TEST(ArrowFlight, AStuckArrowStaysFifteenSecondsAfterLaunch) {
     EnemyField f;
     ObjectRef ground = f.world.find("Ground");

@@ -95,13 +95,26 @@ RigidBody& Arrow::body() {
 }
 
 namespace {
-// A full turn towards the flight direction: the same figures as slerpDirection(from, to, 1).
-Vec3 turnedFully(Vec3 from, Vec3 to) {
-    const float la = from.length(), lb = to.length();
+// A full turn towards the flight direction: the same figures as slerpDirection(from, to, 1),
+// with from's length la measured once for this and the turn below.
+Vec3 turnedFully(Vec3 from, float la, Vec3 to) {
+    const float lb = to.length();
     if (la < 1e-12f) return to;
     if (lb < 1e-12f) return from * 0.f;
     const Vec3 b = to / lb;
     return b * (la + (lb - la));
+}
+// The shortest turn from a (of length la) to b: the same figures as Quat::fromTo(a, b).
+Quat turnBetween(Vec3 a, float la, Vec3 b) {
+    const Vec3 na = la > 1e-20f ? a / la : Vec3{};
+    const Vec3 nb = b.normalized();
+    const float c = dot(na, nb);
+    if (c < -0.999999f) {
+        const Vec3 axis = std::fabs(na.z) < 0.9f ? cross(na, Vec3{0, 0, 1}) : cross(na, Vec3{1, 0, 0});
+        return Quat::fromAxisAngle(axis, 180.f);
+    }
+    const Vec3 ax = cross(na, nb);
+    return Quat{ax.x, ax.y, ax.z, 1.f + c}.normalized();
 }
 }  // namespace
 
@@ -116,8 +129,9 @@ void Arrow::onUpdate(float dt) {
         const Vec3 from = rotation.rotate({1, 0, 0});  // the arrow's right
         const float t = std::fmin(kTurnRate * dt, 1.f);
         const Vec3 dir = v.normalized();
-        const Vec3 to = t >= 1.f ? turnedFully(from, dir) : slerpDirection(from, dir, t);
-        self.setRotation((Quat::fromTo(from, to) * rotation).normalized());
+        const float la = from.length();
+        const Vec3 to = t >= 1.f ? turnedFully(from, la, dir) : slerpDirection(from, dir, t);
+        self.setRotation((turnBetween(from, la, to) * rotation).normalized());
     }
 
     timer += dt;
