@@ -578,20 +578,29 @@ TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEverySt
         box(leaf, {0.05f, 0.05f, 0.05f});
         leaf.addComponent<TriggerLog>();
     }
+    // An unturned leaf with a scale of its own: a long bar, reached just inside its end only.
+    ObjectRef leafC = object("leafC", {0, 0.6f, 0}, 0, mid);
+    leafC.setLocalScale({4, 1, 1});
+    box(leafC, {0.5f, 0.1f, 0.1f});
+    leafC.addComponent<TriggerLog>();
     auto probeAt = [&](const char* name, Vec3 at) { sphere(object(name, at), 0.01f); };
     probeAt("pA", leafA.position());
     probeAt("pB", leafB.position());
     probeAt("between", (leafA.position() + leafB.position()) * 0.5f);
+    probeAt("cIn", leafC.transformPoint({0.22f, 0, 0}));
+    probeAt("cOut", leafC.transformPoint({0.3f, 0, 0}));
     frames();
-    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA", "leafB<-pB"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA", "leafB<-pB", "leafC<-cIn"}));
     gHeard.clear();
 
     top.setPosition({20, 5, 0});
     mid.setEulerAngles({0, 0, -60});
     probeAt("pA2", leafA.position());
     probeAt("pB2", leafB.position());
+    probeAt("cIn2", leafC.transformPoint({-0.22f, 0, 0}));
+    probeAt("cOut2", leafC.transformPoint({-0.3f, 0, 0}));
     frames();
-    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA2", "leafB<-pB2"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"leafA<-pA2", "leafB<-pB2", "leafC<-cIn2"}));
 }
 
 TEST_F(Physics, ContactsOfAStepArriveInSlotOrderWhereverTheyLieAndHoweverTheyAreFound) {

@@ -266,6 +266,13 @@ inline Rows productRows(const Affine& p, const Rows& l) {
             (splat(p.c0.z) * l.x + splat(p.c1.z) * l.y) + splat(p.c2.z) * l.z, t};
 }
 
+// p * l for an l that is only scaled by s and moved by t (no turn): the products of productRows
+// without the terms that multiply l's zeros.
+inline Rows scaledRows(const Affine& p, Vec3 s, Vec3 t) {
+    const F4 sv{s.x, s.y, s.z, 0};
+    return {F4{p.c0.x, p.c1.x, p.c2.x, 0} * sv, F4{p.c0.y, p.c1.y, p.c2.y, 0} * sv, F4{p.c0.z, p.c1.z, p.c2.z, 0} * sv, p.apply(t)};
+}
+
 inline Affine affineOf(const Rows& m) {
     return {{m.x[0], m.y[0], m.z[0]}, {m.x[1], m.y[1], m.z[1]}, {m.x[2], m.y[2], m.z[2]}, m.t};
 }
@@ -413,18 +420,22 @@ void PhysicsWorld::integrate(World& world, float dt) {
     stats_.bodies += moved;
 }
 
-Affine PhysicsWorld::parentMatrix(World& world, uint32_t index) {
+const Affine& PhysicsWorld::parentMatrix(World& world, uint32_t index) {
+    if (index < matrixStep_.size() && matrixStep_[index] == step_) return matrices_[index];
+    return newParentMatrix(world, index);
+}
+
+const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
     if (index >= matrixStep_.size()) {
         matrixStep_.resize(index + 1, 0);
         matrices_.resize(index + 1);
     }
-    if (matrixStep_[index] == step_) return matrices_[index];
     const World::ObjectData& d = world.objectSlots()[index];
     const Rows local = trsRows(d.localPosition, d.localRotation, d.localScale);
     const Affine m = affineOf(d.parent == World::kNone ? local : productRows(parentMatrix(world, d.parent), local));
     matrices_[index] = m;  // the call above may have grown the arrays
     matrixStep_[index] = step_;
-    return m;
+    return matrices_[index];
 }
 
 // The records of a gathered collider, as proxy `proxy`.
@@ -446,15 +457,22 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
     // world matrix is worked out once per step, as the world does. A root here is turned (an
     // unturned one takes the quick loop), so its own matrix is the whole of it.
     const bool root = d.parent == World::kNone;
-    const Rows local = trsRows(d.localPosition, d.localRotation, d.localScale);
-    const Rows m = root ? local : productRows(parentMatrix(world, d.parent), local);
+    // A child that is not turned itself (most hit zones) takes its parent's matrix scaled by
+    // its own scale: the same products as the full one without its zero terms.
+    Rows m;
+    if (root) {
+        m = trsRows(d.localPosition, d.localRotation, d.localScale);
+    } else {
+        const Affine& p = parentMatrix(world, d.parent);
+        if (unrotated(d.localRotation) && std::isfinite(d.localRotation.w))
+            m = scaledRows(p, d.localScale, d.localPosition);
+        else
+            m = productRows(p, trsRows(d.localPosition, d.localRotation, d.localScale));
+    }
     const bool aligned = shapeRows(m, c, isBox, center, ext, half, axis);
     const Vec3 lo = center - ext, hi = center + ext;
     if (!finiteBounds(lo, hi)) return count;
-    if (!aligned) {
-        obbOf_[count] = uint32_t(obbs_.size());
-        obbs_.push_back({{axis[0], axis[1], axis[2]}, half});
-    }
+    if (!aligned) obbs_[count] = {{axis[0], axis[1], axis[2]}, half};
     const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
                           (d.triggerHandlers ? kListens : 0);
     writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
@@ -587,14 +605,13 @@ void PhysicsWorld::gather(World& world) {
     const size_t most = world.componentsOf(*boxType()).size() + world.componentsOf(*sphereType()).size();
     if (compact_.size() < most) {
         compact_.resize(most);
-        obbOf_.resize(most);
+        obbs_.resize(most);
         proxies_.resize(most);
         compIds_.resize(most);
         objIndex_.resize(most);
         flags_.resize(most);
         layerOf_.resize(most);
     }
-    obbs_.clear();
     // Per layer: how many colliders it has, its bounds and the sums that size its grid cells.
     LayerSums sums[kLayerCount];
     World::ObjectData* const objects = world.objectSlots();
@@ -608,7 +625,6 @@ void PhysicsWorld::gather(World& world) {
     for (const LayerSums& ls : sums) finiteSums = finiteSums && std::isfinite(ls.w) && std::isfinite(ls.h);
     if (!finiteSums) {
         for (LayerSums& ls : sums) ls = {};
-        obbs_.clear();
         count = gatherClass<true, true>(world, objects, out, sums, 0, depths);
         count = gatherClass<false, true>(world, objects, out, sums, count, depths);
     }
@@ -827,7 +843,7 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
         s.axis[1] = {0, 1, 0};
         s.axis[2] = {0, 0, 1};
     } else {
-        const Oriented& o = obbs_[obbOf_[i]];
+        const Oriented& o = obbs_[i];
         s.aligned = false;
         s.half = o.half;
         for (int k = 0; k < 3; ++k) s.axis[k] = o.axis[k];

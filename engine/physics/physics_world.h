@@ -81,7 +81,7 @@ private:
     };
     // What the step keeps of a collider's world shape: its centre and the half extents of its
     // bounding box (a sphere's radius on every axis). A box that is not aligned with the world
-    // axes keeps its own axes and half extents in obbs_.
+    // axes keeps its own axes and half extents in obbs_ (by proxy).
     struct Compact {
         Vec3 center;
         Vec3 ext;
@@ -112,7 +112,9 @@ private:
     uint32_t bodyOf(World& world, uint32_t proxy);
     // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
     // once per step for all the colliders below it.
-    Affine parentMatrix(World& world, uint32_t index);
+    // The reference holds until the next call.
+    const Affine& parentMatrix(World& world, uint32_t index);
+    [[gnu::noinline]] const Affine& newParentMatrix(World& world, uint32_t index);
     // Where gather writes a collider's records.
     struct Outputs {
         Compact* compact;
@@ -167,8 +169,7 @@ private:
     // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
     uint32_t count_ = 0;
     std::vector<Compact> compact_;
-    std::vector<uint32_t> obbOf_;  // index in obbs_ of a box that is not aligned
-    std::vector<Oriented> obbs_;
+    std::vector<Oriented> obbs_;  // written only for a box that is not aligned
     std::vector<Proxy> proxies_;
     std::vector<ComponentId> compIds_;
     std::vector<uint32_t> objIndex_;
