@@ -277,8 +277,10 @@ inline Affine affineOf(const Rows& m) {
     return {{m.x[0], m.y[0], m.z[0]}, {m.x[1], m.y[1], m.z[1]}, {m.x[2], m.y[2], m.z[2]}, m.t};
 }
 
-// What shapeCore gives for the matrix m, worked out by rows.
-inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half, Vec3* axis) {
+// What shapeCore gives for the matrix m, worked out by rows, except that a box that is not
+// aligned keeps its three half sides (lane i of sides[0], [1], [2]: the x, y and z of side i)
+// instead of its axes and half extents: orientedFrom works those out when a pair needs them.
+inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
     const Vec3 cc = c.center;
     center = {((m.x[0] * cc.x + m.x[1] * cc.y) + m.x[2] * cc.z) + m.t.x, ((m.y[0] * cc.x + m.y[1] * cc.y) + m.y[2] * cc.z) + m.t.y,
               ((m.z[0] * cc.x + m.z[1] * cc.y) + m.z[2] * cc.z) + m.t.z};
@@ -288,17 +290,10 @@ inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center
         const F4 hs{size.x * 0.5f, size.y * 0.5f, size.z * 0.5f, 0};
         const F4 vx = m.x * hs, vy = m.y * hs, vz = m.z * hs;  // lane i: the column i half side
         if (aligned) {
-            half = {absf(vx[0]), absf(vy[1]), absf(vz[2])};
-            ext = half;
+            ext = {absf(vx[0]), absf(vy[1]), absf(vz[2])};
             return true;
         }
-        F4 h = (vx * vx + vy * vy) + vz * vz;
-        for (int i = 0; i < 3; ++i) h[i] = std::sqrt(h[i]);
-        const I4 usable = h > splat(1e-20f);
-        const F4 ax = blend(usable, vx / h, F4{1, 0, 0, 0}), ay = blend(usable, vy / h, F4{0, 1, 0, 0}),
-                 az = blend(usable, vz / h, F4{0, 0, 1, 0});
-        for (int i = 0; i < 3; ++i) axis[i] = {ax[i], ay[i], az[i]};
-        half = {h[0], h[1], h[2]};
+        sides[0] = vx, sides[1] = vy, sides[2] = vz;
         const F4 ex = absF4(vx), ey = absF4(vy), ez = absF4(vz);
         ext = {(ex[0] + ex[1]) + ex[2], (ey[0] + ey[1]) + ey[2], (ez[0] + ez[1]) + ez[2]};
         return false;
@@ -311,8 +306,20 @@ inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center
         scale = std::max({std::sqrt(l2[0]), std::sqrt(l2[1]), std::sqrt(l2[2])});
     }
     const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
-    half = ext = {r, r, r};
+    ext = {r, r, r};
     return true;
+}
+
+// The axes and half extents of a box from its half sides, as shapeCore works them out.
+inline void orientedFrom(const F4* sides, Vec3* axis, Vec3& half) {
+    const F4 vx = sides[0], vy = sides[1], vz = sides[2];
+    F4 h = (vx * vx + vy * vy) + vz * vz;
+    for (int i = 0; i < 3; ++i) h[i] = std::sqrt(h[i]);
+    const I4 usable = h > splat(1e-20f);
+    const F4 ax = blend(usable, vx / h, F4{1, 0, 0, 0}), ay = blend(usable, vy / h, F4{0, 1, 0, 0}),
+             az = blend(usable, vz / h, F4{0, 0, 1, 0});
+    for (int i = 0; i < 3; ++i) axis[i] = {ax[i], ay[i], az[i]};
+    half = {h[0], h[1], h[2]};
 }
 
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
@@ -452,7 +459,8 @@ const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
 uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider& c, bool isBox, const Outputs& out,
                                    LayerSums* sums, uint32_t count) {
     const World::ObjectData& d = world.objectSlots()[index];
-    Vec3 center, ext, half, axis[3];
+    Vec3 center, ext;
+    F4 sides[3];
     // Colliders below other objects (an enemy's hit zones) share their parents: each parent's
     // world matrix is worked out once per step, as the world does. A root here is turned (an
     // unturned one takes the quick loop), so its own matrix is the whole of it.
@@ -469,10 +477,11 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
         else
             m = productRows(p, trsRows(d.localPosition, d.localRotation, d.localScale));
     }
-    const bool aligned = shapeRows(m, c, isBox, center, ext, half, axis);
+    const bool aligned = shapeRows(m, c, isBox, center, ext, sides);
     const Vec3 lo = center - ext, hi = center + ext;
     if (!finiteBounds(lo, hi)) return count;
-    if (!aligned) obbs_[count] = {{axis[0], axis[1], axis[2]}, half};
+    static_assert(sizeof(Oriented) == sizeof(sides));
+    if (!aligned) std::memcpy(&obbs_[count], sides, sizeof(sides));
     const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
                           (d.triggerHandlers ? kListens : 0);
     writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
@@ -843,10 +852,10 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
         s.axis[1] = {0, 1, 0};
         s.axis[2] = {0, 0, 1};
     } else {
-        const Oriented& o = obbs_[i];
+        F4 sides[3];
+        std::memcpy(sides, &obbs_[i], sizeof(Oriented));
         s.aligned = false;
-        s.half = o.half;
-        for (int k = 0; k < 3; ++k) s.axis[k] = o.axis[k];
+        orientedFrom(sides, s.axis, s.half);
     }
 }
 

@@ -81,14 +81,14 @@ private:
     };
     // What the step keeps of a collider's world shape: its centre and the half extents of its
     // bounding box (a sphere's radius on every axis). A box that is not aligned with the world
-    // axes keeps its own axes and half extents in obbs_ (by proxy).
+    // axes keeps its three half sides in obbs_ (by proxy), from which a pair that needs its
+    // axes works them out: float i of x, y and z holds the x, y and z of side i.
     struct Compact {
         Vec3 center;
         Vec3 ext;
     };
-    struct Oriented {
-        Vec3 axis[3];
-        Vec3 half;
+    struct alignas(16) Oriented {
+        float x[4], y[4], z[4];
     };
     // kListens: the collider's object has a component with a trigger handler (when gathered).
     // kOversize: too long for its layer's buckets, tested against every collider it may touch.
