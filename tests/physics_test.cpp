@@ -578,9 +578,12 @@ TEST_F(Physics, CollidersBelowTurnedScaledParentsSitWhereTheWorldPutsThemEverySt
         box(leaf, {0.05f, 0.05f, 0.05f});
         leaf.addComponent<TriggerLog>();
     }
-    // An unturned leaf with a scale of its own: a long bar, reached just inside its end only.
-    ObjectRef leafC = object("leafC", {0, 0.6f, 0}, 0, mid);
-    leafC.setLocalScale({4, 1, 1});
+    // An unturned leaf with a scale of its own below an unturned, scaled arm: a long bar,
+    // reached just inside its end only.
+    ObjectRef arm = object("arm", {0, 0.6f, 0}, 0, mid);
+    arm.setLocalScale({2, 1, 1});
+    ObjectRef leafC = object("leafC", {0.1f, 0, 0}, 0, arm);
+    leafC.setLocalScale({2, 1, 1});
     box(leafC, {0.5f, 0.1f, 0.1f});
     leafC.addComponent<TriggerLog>();
     auto probeAt = [&](const char* name, Vec3 at) { sphere(object(name, at), 0.01f); };

@@ -438,8 +438,17 @@ const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
         matrices_.resize(index + 1);
     }
     const World::ObjectData& d = world.objectSlots()[index];
-    const Rows local = trsRows(d.localPosition, d.localRotation, d.localScale);
-    const Affine m = affineOf(d.parent == World::kNone ? local : productRows(parentMatrix(world, d.parent), local));
+    const Vec3 s = d.localScale, pos = d.localPosition;
+    // An unturned object (most of an enemy's parts) is only scaled and moved: the products of
+    // the full matrix without their zero terms.
+    const bool turned = !(unrotated(d.localRotation) && std::isfinite(d.localRotation.w));
+    Affine m;
+    if (d.parent == World::kNone) {
+        m = turned ? affineOf(trsRows(pos, d.localRotation, s)) : Affine{{s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, pos};
+    } else {
+        const Affine& p = parentMatrix(world, d.parent);
+        m = turned ? affineOf(productRows(p, trsRows(pos, d.localRotation, s))) : Affine{p.c0 * s.x, p.c1 * s.y, p.c2 * s.z, p.apply(pos)};
+    }
     matrices_[index] = m;  // the call above may have grown the arrays
     matrixStep_[index] = step_;
     return matrices_[index];
