@@ -458,7 +458,7 @@ const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
 [[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
                                                           Vec3 lo, Vec3 hi, ComponentId id, uint32_t index, uint8_t flags, uint8_t layer) {
     out.compact[proxy] = {center, ext};
-    out.proxies[proxy] = {lo.x, lo.y, hi.x, hi.y, proxy};
+    out.proxies[proxy] = {lo.x, lo.y, hi.x, hi.y};
     out.compIds[proxy] = id;
     out.objIndex[proxy] = index;
     out.flags[proxy] = flags;

@@ -77,7 +77,6 @@ public:
 private:
     struct Proxy {
         float minx, miny, maxx, maxy;
-        uint32_t shape;
     };
     // What the step keeps of a collider's world shape: its centre and the half extents of its
     // bounding box (a sphere's radius on every axis). A box that is not aligned with the world
