@@ -322,6 +322,9 @@ inline void orientedFrom(const F4* sides, Vec3* axis, Vec3& half) {
     half = {h[0], h[1], h[2]};
 }
 
+// Per lane, the larger of a and b (a where neither is: a NaN in b leaves a).
+inline F4 larger(F4 a, F4 b) { return blend(b > a, b, a); }
+
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
 // 0, on their bits).
 inline bool unrotated(const Quat& q) {
@@ -455,10 +458,13 @@ const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
 }
 
 // The records of a gathered collider, as proxy `proxy`.
+template <class Rect>
 [[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
-                                                          Vec3 lo, Vec3 hi, ComponentId id, uint32_t index, uint8_t flags, uint8_t layer) {
+                                                          const Rect& rect, ComponentId id, uint32_t index, uint8_t flags,
+                                                          uint8_t layer) {
     out.compact[proxy] = {center, ext};
-    out.proxies[proxy] = {lo.x, lo.y, hi.x, hi.y};
+    static_assert(sizeof(Proxy) == sizeof(rect));
+    std::memcpy(&out.proxies[proxy], &rect, sizeof(rect));
     out.compIds[proxy] = id;
     out.objIndex[proxy] = index;
     out.flags[proxy] = flags;
@@ -493,7 +499,7 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
     if (!aligned) std::memcpy(&obbs_[count], sides, sizeof(sides));
     const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
                           (d.triggerHandlers ? kListens : 0);
-    writeProxy(out, count, center, ext, lo, hi, c.id(), index, flags, uint8_t(d.layer));
+    writeProxy(out, count, center, ext, F4{lo.x, lo.y, hi.x, hi.y}, c.id(), index, flags, uint8_t(d.layer));
     LayerSums& ls = sums[d.layer];
     const float pw = hi.x - lo.x, ph = hi.y - lo.y;
     ls.w += pw;
@@ -515,8 +521,12 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
     const Outputs out = pass.out;
     uint32_t count = pass.count;
     int runLayer = pass.layer;
-    double rW = pass.run.w, rH = pass.run.h;
-    float rX0 = pass.run.x0, rY0 = pass.run.y0, rX1 = pass.run.x1, rY1 = pass.run.y1;
+    const auto layerSums = [](float w, float h, F4 bounds, uint32_t n) {
+        return LayerSums{w, h, -bounds[0], -bounds[1], bounds[2], bounds[3], n};
+    };
+    float rW = pass.run.w, rH = pass.run.h;
+    // The run's bounds as one vector: its lows negated, so that one larger-of gives all four.
+    F4 rBounds{-pass.run.x0, -pass.run.y0, pass.run.x1, pass.run.y1};
     uint32_t rCount = pass.run.count;
     float depth = pass.depths;
     // Components and object data lie apart in memory: both are fetched well ahead, the object
@@ -556,29 +566,27 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
         if constexpr (careful)
             if (!finiteBounds(lo, hi)) continue;
         const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned | (d.triggerHandlers ? kListens : 0);
-        writeProxy(out, count, center, ext, lo, hi, c->id(), index, flags, uint8_t(layer));
+        const F4 rect{lo.x, lo.y, hi.x, hi.y};
+        writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) pass.sums[runLayer] = {rW, rH, rX0, rY0, rX1, rY1, rCount};
+            if (runLayer >= 0) pass.sums[runLayer] = layerSums(rW, rH, rBounds, rCount);
             const LayerSums& ls = pass.sums[layer];
             rW = ls.w, rH = ls.h;
-            rX0 = ls.x0, rY0 = ls.y0, rX1 = ls.x1, rY1 = ls.y1;
+            rBounds = F4{-ls.x0, -ls.y0, ls.x1, ls.y1};
             rCount = ls.count;
             runLayer = layer;
         }
         const float pw = hi.x - lo.x, ph = hi.y - lo.y;
         rW += pw;
         rH += ph;
-        rX0 = std::min(rX0, lo.x);
-        rY0 = std::min(rY0, lo.y);
-        rX1 = std::max(rX1, hi.x);
-        rY1 = std::max(rY1, hi.y);
+        rBounds = larger(rBounds, rect * F4{-1, -1, 1, 1});
         ++rCount;
         if constexpr (!careful) depth += hi.z - lo.z;
     }
     pass.count = count;
     pass.layer = runLayer;
-    pass.run = {rW, rH, rX0, rY0, rX1, rY1, rCount};
+    pass.run = layerSums(rW, rH, rBounds, rCount);
     pass.depths = depth;
     return k;
 }

@@ -125,7 +125,7 @@ private:
     };
     // A layer's collider count, bounds and the sums of its colliders' widths and heights.
     struct LayerSums {
-        double w = 0, h = 0;
+        float w = 0, h = 0;
         float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
         uint32_t count = 0;
     };
@@ -150,7 +150,9 @@ private:
     template <bool isBox, bool careful>
     [[gnu::noinline]] static size_t gatherRun(Component* const* items, const uint32_t* owners, size_t k, size_t kn,
                                               const World::ObjectData* objects, GatherPass& pass);
-    static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, Vec3 lo, Vec3 hi, ComponentId id,
+    // rect: the 2D bounds as four floats, laid out as a Proxy.
+    template <class Rect>
+    static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, const Rect& rect, ComponentId id,
                            uint32_t index, uint8_t flags, uint8_t layer);
     // Gathers a collider that is rotated or below other objects as proxy `count` (unless its
     // bounds are not finite), adding to its layer's sums; returns the new count.
