@@ -214,6 +214,34 @@ TEST(Joystick, OutsideValuesMoveTheKnobLikeAThumb) {
     EXPECT_FLOAT_EQ(s.axis("Horizontal"), 1);
 }
 
+// A joystick's report holds for its own frame only: once the joystick stops reporting (gone
+// out of the hierarchy while dragged, or removed), its axis is the outside value again, not the
+// last drag; and the same axis reports afresh in later frames.
+TEST(Joystick, AReportLastsOneFrame) {
+    World w;
+    Sticks s(w);
+    w.input().touchDown(7, {900, 300});
+    w.input().touchMove(7, {900 - 0.3f * kFull, 300});
+    w.frame(0.016f);
+    ASSERT_NEAR(s.axis("Horizontal2"), -0.3f, 1e-5);
+
+    s.right.setActive(false);
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0) << "no outside value: centred, not the old drag";
+
+    w.input().setAxis("Horizontal2", 0.75f);
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0.75f);
+
+    s.right.setActive(true);
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.axis("Horizontal2"), 0.75f) << "driven by the outside value";
+    w.input().touchDown(8, {900, 300});
+    w.input().touchMove(8, {900 + 0.2f * kFull, 300});
+    w.frame(0.016f);
+    EXPECT_NEAR(s.axis("Horizontal2"), 0.2f, 1e-5) << "a finger's report hides it again";
+}
+
 TEST(Joystick, InputScriptDrivesTheJoysticks) {
     HeadlessApp app(AppOptions::inMemory());
     Sticks s(app.world());

@@ -11,26 +11,27 @@ void Input::keyDown(Key k) { events_.push_back({Event::KeyDown, 0, {}, k}); }
 void Input::keyUp(Key k) { events_.push_back({Event::KeyUp, 0, {}, k}); }
 
 void Input::setAxis(std::string_view name, float value) {
-    auto it = axes_.find(std::string(name));
+    auto it = axes_.find(name);
     if (it == axes_.end()) axes_.emplace(std::string(name), value);
     else it->second = value;
 }
 
 float Input::axis(std::string_view name) const {
     if (captured_) return 0.f;
-    if (auto st = stickAxes_.find(std::string(name)); st != stickAxes_.end()) return st->second;
+    if (auto st = stickAxes_.find(name); st != stickAxes_.end() && st->second.frame == latchCount_)
+        return st->second.value;
     return externalAxis(name);
 }
 
 float Input::externalAxis(std::string_view name) const {
-    auto it = axes_.find(std::string(name));
+    auto it = axes_.find(name);
     return it == axes_.end() ? 0.f : it->second;
 }
 
 void Input::setStickAxis(std::string_view name, float value) {
-    auto it = stickAxes_.find(std::string(name));
-    if (it == stickAxes_.end()) stickAxes_.emplace(std::string(name), value);
-    else it->second = value;
+    auto it = stickAxes_.find(name);
+    if (it == stickAxes_.end()) stickAxes_.emplace(std::string(name), StickValue{value, latchCount_});
+    else it->second = {value, latchCount_};
 }
 
 void Input::tapJoystick(std::string_view name) { pendingTaps_.emplace_back(name); }
@@ -41,7 +42,7 @@ void Input::latch() {
     for (auto& t : touches_) t.began = false;
     pressed_.fill(false);
     pointerPressed_ = false;
-    stickAxes_.clear();
+    ++latchCount_;  // last frame's joystick reports no longer count
     taps_.swap(pendingTaps_);
     pendingTaps_.clear();
     for (const Event& e : events_) {

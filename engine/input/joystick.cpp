@@ -136,7 +136,12 @@ void Joystick::report(Input& in) {
 
 void Joystick::updateAll(World& world) {
     Input& in = world.input();
-    std::vector<Joystick*> sticks;
+    // Kept from frame to frame so that a frame allocates nothing (this runs every frame and
+    // never re-enters itself).
+    static thread_local std::vector<Joystick*> sticks;
+    static thread_local std::vector<int64_t> owned;
+    sticks.clear();
+    owned.clear();
     for (Component* c : world.componentsOf<Joystick>()) {
         auto* j = static_cast<Joystick*>(c);
         if (j->removing()) continue;
@@ -148,13 +153,14 @@ void Joystick::updateAll(World& world) {
         }
         sticks.push_back(j);
     }
-    std::vector<int64_t> owned;
     for (Joystick* j : sticks)
         if (j->mode_ == Mode::Finger) owned.push_back(j->finger_);
 
     for (Joystick* j : sticks) {
         j->captureRest();
-        if (auto* rect = j->object().getComponent<UiRect>()) {
+        // Removals wait for the end of the frame, so the rectangle stays for the whole round.
+        auto* rect = j->object().getComponent<UiRect>();
+        if (rect) {
             Vec2 screen = world.screenSize();
             if (!j->laidOut_ || rect->size != j->lastSize_ || rect->anchor != j->lastAnchor_ ||
                 rect->anchoredPosition != j->lastAnchored_ || rect->pivot != j->lastPivot_ || screen != j->lastScreen_) {
@@ -188,7 +194,6 @@ void Joystick::updateAll(World& world) {
         }
         // A finger that comes down on the rectangle takes a free joystick (or one held by
         // keys, a gamepad or a script).
-        auto* rect = j->object().getComponent<UiRect>();
         if (j->mode_ != Mode::Finger && rect) {
             for (const Touch& t : in.touches()) {
                 if (!t.began || std::find(owned.begin(), owned.end(), t.id) != owned.end()) continue;
