@@ -220,6 +220,12 @@ void Animator::enter(int index) {
         pose_[k].keyCount = uint32_t(tr.keys.size());
         pose_[k].kind = int(tr.kind);
         pose_[k].target = trackTargets_[size_t(index)][k];
+        if (pose_[k].target >= 0) {
+            const Target& t = targets_[size_t(pose_[k].target)];
+            pose_[k].obj = t.obj;
+            pose_[k].restRot = t.rot;
+            pose_[k].rest = tr.kind == AnimTrack::Scale ? t.scale : t.pos;
+        }
     }
 }
 
@@ -255,33 +261,34 @@ void Animator::apply() {
     for (size_t k = 0; k < pose_.size(); ++k) {
         PoseTrack& p = pose_[k];
         if (p.target < 0) continue;
-        Target* tg = &targets_[size_t(p.target)];
-        if (!tg->obj.alive()) continue;
+        const ObjectRef& obj = p.obj;
+        if (!obj.alive()) continue;
         if (p.kind == AnimTrack::Sprites) {
-            if (auto* sr = tg->obj.getComponent<SpriteRenderer>())
+            if (auto* sr = obj.getComponent<SpriteRenderer>())
                 sr->sprite = trackSprites_[size_t(current_)][k][p.track->frameAt(t, st.loop)];
             continue;
         }
         auto v = AnimTrack::sampleKeys(p.keys, p.keyCount, t);
         switch (p.kind) {
-            case AnimTrack::Position: tg->obj.setLocalPosition(tg->pos + Vec3{v[0], v[1], 0}); break;
+            case AnimTrack::Position: obj.setLocalPosition(p.rest + Vec3{v[0], v[1], 0}); break;
             case AnimTrack::Rotation: {
                 TurnCache& turn = p.turn;
                 if (!turn.valid || turn.angle != v[0]) {
-                    turn.turn = turnAboutZ(v[0]);
+                    // What setting the local rotation to the rest rotation times the turn stores.
+                    turn.pose = (p.restRot * turnAboutZ(v[0])).normalized();
                     turn.angle = v[0];
                     turn.valid = true;
                 }
-                tg->obj.setLocalRotation(tg->rot * turn.turn);
+                obj.world()->data(obj.id()).localRotation = turn.pose;
                 break;
             }
             case AnimTrack::Scale: {
-                Vec3 cur = tg->obj.localScale();
-                tg->obj.setLocalScale({mirrored(tg->scale.x, v[0], cur.x), tg->scale.y * v[1], tg->scale.z});
+                Vec3 cur = obj.localScale();
+                obj.setLocalScale({mirrored(p.rest.x, v[0], cur.x), p.rest.y * v[1], p.rest.z});
                 break;
             }
             case AnimTrack::Alpha:
-                if (auto* sr = tg->obj.getComponent<SpriteRenderer>()) sr->color.a = v[0];
+                if (auto* sr = obj.getComponent<SpriteRenderer>()) sr->color.a = v[0];
                 break;
             case AnimTrack::Sprites: break;
         }
@@ -291,13 +298,13 @@ void Animator::apply() {
 void Animator::step(float dt) {
     if (!(dt > 0.f) || !load()) return;
     if (!begun_) begin();
-    // The pose's tracks, targets and objects lie apart in memory: ask for all of them now, so
+    // The pose's tracks and their objects lie apart in memory: ask for all of them now, so
     // that they arrive together while the transitions are checked.
     fetchAhead(pose_);
-    fetchAhead(targets_);
-    for (const Target& tg : targets_)
-        if (World* w = tg.obj.world()) w->prefetchObject(tg.obj.id());
-    for (const PoseTrack& p : pose_) __builtin_prefetch(p.keys);
+    for (const PoseTrack& p : pose_) {
+        if (World* w = p.obj.world()) w->prefetchObject(p.obj.id());
+        __builtin_prefetch(p.keys);
+    }
     stateTime += dt;
     if (conditionsOf_ != ctrl_.get()) {
         conditionsOf_ = ctrl_.get();

@@ -88,21 +88,27 @@ private:
         bool trigger = false;
         bool negate = false;
     };
-    // A rotation track's last angle and the turn it gave (angles repeat often, the turn then
-    // needs no new sine and cosine).
+    // A rotation track's last angle and the local rotation it gave its target (the target's
+    // rest rotation turned by it, normalised): angles repeat often, and then the rotation needs
+    // no new sine, cosine, product or length.
     struct TurnCache {
         float angle = 0.f;
-        Quat turn;
+        Quat pose;
         bool valid = false;
     };
-    // A track of the current state with what a frame reads of it: its kind and its keys in
-    // place (the controller's data is shared and never changes while it is held).
+    // A track of the current state with all a frame reads of it: its kind and its keys in
+    // place (the controller's data is shared and never changes while it is held), and its
+    // target's object and rest pose copied from the target (they never change once the state
+    // machine has begun), so a frame's pose does not read the targets.
     struct PoseTrack {
-        const AnimTrack* track = nullptr;
+        ObjectRef obj;    // the target's object; none without a target
         const std::array<float, 3>* keys = nullptr;
         uint32_t keyCount = 0;
         int kind = 0;     // AnimTrack::Kind
         int target = -1;  // index in targets_, or -1
+        Quat restRot;
+        Vec3 rest;        // the rest position of a position track, the rest scale of a scale track
+        const AnimTrack* track = nullptr;
         TurnCache turn;
     };
     bool load();
