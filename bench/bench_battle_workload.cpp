@@ -1,8 +1,13 @@
 // The standard battle workload, run through the engine's own objects, components, named
 // messages and physics: n walking enemies (box triggers) reporting to a hub, m arrows (sphere
 // triggers on rigid bodies under gravity) raining on them. One benchmark iteration is one frame
-// of World::frame at 1/60 s; the counters give the median and 95th percentile frame step (CPU
-// time of the thread, and wall time) and the counts that show the work was done.
+// of World::frame at 1/60 s; the counters give the median and 95th percentile frame step and
+// the counts that show the work was done.
+//
+// The frame step is timed on the wall clock, read right around World::frame (a read costs some
+// 20 ns). The thread's CPU time is given too (cpu_*): on a busy machine time spent waiting for a
+// core does not count there, but reading that clock is a system call, and about a microsecond of
+// it falls inside each measured frame, which at the smallest size is a tenth of the frame.
 //
 // Units are pixels and seconds with y up here (the ground is at y 0, enemies stand on it).
 #include <benchmark/benchmark.h>
@@ -160,7 +165,7 @@ struct Battle {
     ~Battle() { physics::resetLayerMatrix(); }
 };
 
-// The CPU time of this thread: on a busy machine, time spent waiting for a core does not count.
+// The CPU time of this thread.
 double threadSeconds() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -173,23 +178,25 @@ void BM_BattleWorkload(benchmark::State& state) {
     cpu.reserve(kTimed);
     wall.reserve(kTimed);
     for (auto _ : state) {
-        auto w0 = std::chrono::steady_clock::now();
-        double c0 = threadSeconds();
+        // The CPU clock's reads enclose the wall clock's, so that the wall time holds none of them.
+        const double c0 = threadSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
         battle.world.frame(kFrame);
-        double c1 = threadSeconds();
-        auto w1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(c1 - c0);
+        const auto w1 = std::chrono::steady_clock::now();
+        const double c1 = threadSeconds();
+        const double step = std::chrono::duration<double>(w1 - w0).count();
+        state.SetIterationTime(step);
+        wall.push_back(step * 1e6);
         cpu.push_back((c1 - c0) * 1e6);
-        wall.push_back(std::chrono::duration<double, std::micro>(w1 - w0).count());
     }
     auto pct = [](std::vector<double>& v, double q) {
         std::sort(v.begin(), v.end());
         return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
     };
-    state.counters["median_us"] = pct(cpu, 0.5);
-    state.counters["p95_us"] = pct(cpu, 0.95);
-    state.counters["wall_median_us"] = pct(wall, 0.5);
-    state.counters["wall_p95_us"] = pct(wall, 0.95);
+    state.counters["median_us"] = pct(wall, 0.5);
+    state.counters["p95_us"] = pct(wall, 0.95);
+    state.counters["cpu_median_us"] = pct(cpu, 0.5);
+    state.counters["cpu_p95_us"] = pct(cpu, 0.95);
     state.counters["reports"] = double(battle.hub->reports);
     state.counters["hits"] = double(battle.hub->hits);
     state.counters["kills"] = double(battle.hub->kills);
