@@ -42,6 +42,7 @@ uint32_t World::allocObject() {
         objects_.emplace_back();
         objectSlots_ = uint32_t(objects_.size());
         transforms_.emplace_back();
+        namePos_.push_back(kNone);
     }
     transforms_[index].stamp = 0;
     ObjectData& d = objects_[index];
@@ -69,7 +70,10 @@ ObjectRef World::create(std::string_view name, ObjectRef parent) {
 ObjectRef World::find(std::string_view name) const {
     auto it = names_.find(name);
     if (it == names_.end()) return {};
-    for (uint32_t index : it->second) {
+    const NameList& list = it->second;
+    for (size_t i = list.first; i < list.slots.size(); ++i) {
+        uint32_t index = list.slots[i];
+        if (index == kNone) continue;
         const ObjectData& d = objects_[index];
         if (d.used && d.activeInHierarchy && !d.asset) return ref(index);
     }
@@ -77,16 +81,39 @@ ObjectRef World::find(std::string_view name) const {
 }
 
 void World::indexName(uint32_t index) {
-    auto& list = names_[objects_[index].name];
-    list.push_back(index);
+    NameList& list = names_[objects_[index].name];
+    namePos_[index] = uint32_t(list.slots.size());
+    list.slots.push_back(index);
+    ++list.live;
 }
 
 void World::unindexName(uint32_t index) {
     auto it = names_.find(objects_[index].name);
     if (it == names_.end()) return;
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), index), list.end());
-    if (list.empty()) names_.erase(it);
+    NameList& list = it->second;
+    uint32_t pos = namePos_[index];
+    if (pos >= list.slots.size() || list.slots[pos] != index) return;  // not listed under it
+    namePos_[index] = kNone;
+    if (--list.live == 0) {
+        names_.erase(it);
+        return;
+    }
+    list.slots[pos] = kNone;
+    while (list.slots.back() == kNone) list.slots.pop_back();
+    while (list.slots[list.first] == kNone) ++list.first;
+    size_t holes = list.slots.size() - list.live;
+    if (holes > list.live) {
+        // Squeeze the holes out, keeping the order, and tell the objects where they now stand.
+        uint32_t out = 0;
+        for (size_t i = list.first; i < list.slots.size(); ++i) {
+            uint32_t o = list.slots[i];
+            if (o == kNone) continue;
+            namePos_[o] = out;
+            list.slots[out++] = o;
+        }
+        list.slots.resize(out);
+        list.first = 0;
+    }
 }
 
 void World::setName(ObjectId id, std::string_view name) {

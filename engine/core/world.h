@@ -332,7 +332,16 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, std::vector<uint32_t>, StrHash, std::equal_to<>> names_;
+    // The objects of each name in the order they took it; find returns the first active one.
+    // A removed object leaves a hole (kNone) where it stood, so a removal does not walk the
+    // list; the holes are squeezed out once they outnumber the objects still listed.
+    struct NameList {
+        std::vector<uint32_t> slots;  // object indices, kNone for a hole
+        uint32_t first = 0;           // no object stands before this place
+        uint32_t live = 0;            // entries that are not holes
+    };
+    std::unordered_map<std::string, NameList, StrHash, std::equal_to<>> names_;
+    std::vector<uint32_t> namePos_;  // by object index: its place in its name's list
 
     std::vector<ComponentId> pendingStart_;
     std::vector<ComponentId> startBatch_;  // the starts due in this frame (queued before it began)
