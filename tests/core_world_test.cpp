@@ -336,6 +336,61 @@ TEST_F(CoreWorld, LookupFindsActiveObjectsAndNotCopies) {
     EXPECT_FALSE(w.find("nobody"));
 }
 
+TEST_F(CoreWorld, LookupKeepsTheOrderOfANameThroughRemovalsRenamesAndReusedSlots) {
+    // The objects of one name in the order they took it; find gives the first active one.
+    std::vector<ObjectRef> listed;
+    auto expected = [&]() -> ObjectRef {
+        for (const ObjectRef& o : listed)
+            if (o.alive() && o.activeInHierarchy()) return o;
+        return {};
+    };
+    auto drop = [&](const ObjectRef& o) { listed.erase(std::find(listed.begin(), listed.end(), o)); };
+    uint32_t seed = 12345;
+    auto pick = [&](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return size_t(seed >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        size_t action = listed.empty() ? 0 : pick(6);
+        if (action <= 1) {
+            listed.push_back(w.create("Arrow"));  // reuses the slots of removed objects
+        } else if (action == 2) {
+            ObjectRef o = listed[pick(listed.size())];
+            drop(o);
+            w.remove(o);
+            w.frame(1.f / 60);
+        } else if (action == 3) {
+            // Leaving the name and taking it again puts the object last.
+            ObjectRef o = listed[pick(listed.size())];
+            o.setName("Bolt");
+            drop(o);
+            o.setName("Arrow");
+            listed.push_back(o);
+        } else if (action == 4) {
+            ObjectRef o = listed[pick(listed.size())];
+            o.setActive(!o.activeSelf());
+        } else {
+            // Removing from the front, as old arrows go first.
+            ObjectRef o = listed.front();
+            drop(o);
+            w.remove(o);
+            w.frame(1.f / 60);
+        }
+        ASSERT_EQ(w.find("Arrow"), expected()) << "step " << step;
+        ASSERT_FALSE(w.find("Bolt")) << "step " << step;
+    }
+    while (!listed.empty()) {
+        ObjectRef o = listed.back();
+        listed.pop_back();
+        w.remove(o);
+        w.frame(1.f / 60);
+        ASSERT_EQ(w.find("Arrow"), expected());
+    }
+    EXPECT_FALSE(w.find("Arrow"));
+    ObjectRef again = w.create("Arrow");
+    EXPECT_EQ(w.find("Arrow"), again);
+}
+
 TEST_F(CoreWorld, TemplateCopyRepointsInnerReferencesAndKeepsOuterOnes) {
     ObjectRef outside = w.create("outside");
     ObjectRef templ = w.create("templ");
