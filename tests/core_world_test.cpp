@@ -391,6 +391,27 @@ TEST_F(CoreWorld, LookupKeepsTheOrderOfANameThroughRemovalsRenamesAndReusedSlots
     EXPECT_EQ(w.find("Arrow"), again);
 }
 
+TEST_F(CoreWorld, AReusedSlotStartsEmpty) {
+    ObjectRef old = w.create("a rather long name for an old object");
+    old.setTag("Enemy");
+    w.create("child", old);
+    old.addComponent<CoreScript>();
+    const uint32_t slot = old.id().index;
+    old.remove();
+    w.frame(1.f / 60);
+    w.create("filler");  // takes the child's slot, freed last
+    ObjectRef fresh = w.create("n");
+    ASSERT_EQ(fresh.id().index, slot) << "the removed object's slot is taken again";
+    EXPECT_FALSE(old.alive());
+    EXPECT_EQ(fresh.name(), "n");
+    EXPECT_EQ(fresh.tag(), "");
+    EXPECT_EQ(fresh.childCount(), 0);
+    EXPECT_EQ(fresh.getComponent<CoreScript>(), nullptr);
+    EXPECT_TRUE(fresh.activeSelf());
+    EXPECT_EQ(w.find("n"), fresh);
+    EXPECT_FALSE(w.find("a rather long name for an old object"));
+}
+
 TEST_F(CoreWorld, TemplateCopyRepointsInnerReferencesAndKeepsOuterOnes) {
     ObjectRef outside = w.create("outside");
     ObjectRef templ = w.create("templ");

@@ -12,6 +12,26 @@ namespace engine {
 namespace {
 constexpr const char* kCopySuffix = " (copy)";
 
+// Empties an object slot but keeps the storage of its name and lists for the next object
+// that takes the slot (arrows and damage numbers come and go all through a battle).
+void resetKeepingStorage(World::ObjectData& d) {
+    std::string name = std::move(d.name);
+    std::string tag = std::move(d.tag);
+    std::vector<uint32_t> children = std::move(d.children);
+    std::vector<ComponentId> components = std::move(d.components);
+    const uint32_t gen = d.gen;
+    d = World::ObjectData{};
+    d.gen = gen;
+    name.clear();
+    tag.clear();
+    children.clear();
+    components.clear();
+    d.name = std::move(name);
+    d.tag = std::move(tag);
+    d.children = std::move(children);
+    d.components = std::move(components);
+}
+
 void remapRef(ObjectRef& r, const std::unordered_map<uint32_t, uint32_t>& map, World& w) {
     if (!r.alive()) return;
     auto it = map.find(r.id().index);
@@ -48,7 +68,7 @@ uint32_t World::allocObject() {
     ObjectData& d = objects_[index];
     uint32_t gen = d.gen + 1;
     if (gen == 0) gen = 1;
-    d = ObjectData{};
+    resetKeepingStorage(d);
     d.gen = gen;
     d.used = true;
     ++liveObjects_;
@@ -60,7 +80,7 @@ void World::missingObject() { throw MissingObject("use of a scene object that do
 ObjectRef World::create(std::string_view name, ObjectRef parent) {
     uint32_t index = allocObject();
     ObjectData& d = objects_[index];
-    d.name = std::string(name);
+    d.name.assign(name);
     indexName(index);
     ObjectRef r = ref(index);
     if (parent.alive()) setParent(r.id(), parent.id(), false);
@@ -332,7 +352,8 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
         map[oldIndex] = ni;
         const ObjectData& o = objects_[oldIndex];
         ObjectData& n = objects_[ni];
-        n.name = oldIndex == templ.id().index ? o.name + kCopySuffix : o.name;
+        n.name = o.name;
+        if (oldIndex == templ.id().index) n.name += kCopySuffix;
         n.tag = o.tag;
         n.layer = o.layer;
         n.activeSelf = (oldIndex == templ.id().index && o.asset) ? true : o.activeSelf;
@@ -395,11 +416,14 @@ void World::keepAcrossLoads(ObjectRef obj) {
 
 void World::destroyObjectNow(uint32_t index) {
     if (!objects_[index].used) return;
-    std::vector<uint32_t> order;
+    // The lists are reused from one removal to the next (taken out while in use).
+    std::vector<uint32_t> order = std::move(removalOrder_);
+    std::vector<ComponentId> ids = std::move(removalIds_);
+    order.clear();
     collectSubtree(index, order, false);
     // Components first (children before parents), so onRemove still sees the whole tree.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        std::vector<ComponentId> ids = objects_[*it].components;
+        ids.assign(objects_[*it].components.begin(), objects_[*it].components.end());
         for (ComponentId cid : ids) destroyComponentNow(cid);
     }
     uint32_t parent = objects_[index].parent;
@@ -409,13 +433,12 @@ void World::destroyObjectNow(uint32_t index) {
     }
     for (uint32_t i : order) {
         unindexName(i);
-        ObjectData& d = objects_[i];
-        uint32_t gen = d.gen;
-        d = ObjectData{};
-        d.gen = gen;  // the next occupant gets gen + 1, so old handles test as none
+        resetKeepingStorage(objects_[i]);  // keeps gen: the next occupant gets gen + 1, so old handles test as none
         freeObjects_.push_back(i);
         --liveObjects_;
     }
+    removalOrder_ = std::move(order);
+    removalIds_ = std::move(ids);
 }
 
 // ---------------------------------------------------------------- components

@@ -342,6 +342,8 @@ private:
     };
     std::unordered_map<std::string, NameList, StrHash, std::equal_to<>> names_;
     std::vector<uint32_t> namePos_;  // by object index: its place in its name's list
+    std::vector<uint32_t> removalOrder_;  // destroyObjectNow's lists, kept for their storage
+    std::vector<ComponentId> removalIds_;
 
     std::vector<ComponentId> pendingStart_;
     std::vector<ComponentId> startBatch_;  // the starts due in this frame (queued before it began)
