@@ -266,13 +266,6 @@ inline Rows productRows(const Affine& p, const Rows& l) {
             (splat(p.c0.z) * l.x + splat(p.c1.z) * l.y) + splat(p.c2.z) * l.z, t};
 }
 
-// p * l for an l that is only scaled by s and moved by t (no turn): the products of productRows
-// without the terms that multiply l's zeros.
-inline Rows scaledRows(const Affine& p, Vec3 s, Vec3 t) {
-    const F4 sv{s.x, s.y, s.z, 0};
-    return {F4{p.c0.x, p.c1.x, p.c2.x, 0} * sv, F4{p.c0.y, p.c1.y, p.c2.y, 0} * sv, F4{p.c0.z, p.c1.z, p.c2.z, 0} * sv, p.apply(t)};
-}
-
 inline Affine affineOf(const Rows& m) {
     return {{m.x[0], m.y[0], m.z[0]}, {m.x[1], m.y[1], m.z[1]}, {m.x[2], m.y[2], m.z[2]}, m.t};
 }
@@ -304,6 +297,53 @@ inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center
     } else {
         const F4 l2 = (m.x * m.x + m.y * m.y) + m.z * m.z;
         scale = std::max({std::sqrt(l2[0]), std::sqrt(l2[1]), std::sqrt(l2[2])});
+    }
+    const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
+    ext = {r, r, r};
+    return true;
+}
+
+// shapeRows for p * l, where l is only scaled by s and moved by t (no turn): the products of
+// productRows without the terms that multiply l's zeros, worked out by columns (column j of
+// the matrix is column j of p scaled by s's j-th value). The centre, the half sides and a
+// box's extents are then sums of columns, lane by lane, with the very products and sums of
+// the rows' form.
+// An aligned box's extents are its sums of absolute sides too: the terms off its axes are
+// zeros, so the sums are the half sides along its axes (only where a half side is not finite
+// could they differ, and such a box is left out either way).
+inline bool shapeScaled(const Affine& p, Vec3 s, Vec3 t, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
+    const F4 p0{p.c0.x, p.c0.y, p.c0.z, 0}, p1{p.c1.x, p.c1.y, p.c1.z, 0}, p2{p.c2.x, p.c2.y, p.c2.z, 0};
+    const F4 pt{p.t.x, p.t.y, p.t.z, 0};
+    const F4 moved = ((p0 * splat(t.x) + p1 * splat(t.y)) + p2 * splat(t.z)) + pt;
+    const F4 c0 = p0 * splat(s.x), c1 = p1 * splat(s.y), c2 = p2 * splat(s.z);
+    const Vec3 cc = c.center;
+    const F4 at = ((c0 * splat(cc.x) + c1 * splat(cc.y)) + c2 * splat(cc.z)) + moved;
+    center = {at[0], at[1], at[2]};
+    // The six terms off the diagonal all +0 or -0 (the test of comparing each with 0, on bits).
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    const bool aligned = ((bits(c0[1]) | bits(c0[2]) | bits(c1[0]) | bits(c1[2]) | bits(c2[0]) | bits(c2[1])) << 1) == 0;
+    if (isBox) {
+        const Vec3 size = static_cast<const BoxCollider&>(c).size;
+        const F4 s0 = c0 * splat(size.x * 0.5f), s1 = c1 * splat(size.y * 0.5f), s2 = c2 * splat(size.z * 0.5f);
+        const F4 e = (absF4(s0) + absF4(s1)) + absF4(s2);
+        ext = {e[0], e[1], e[2]};
+        if (!aligned) {
+            sides[0] = F4{s0[0], s1[0], s2[0], 0};
+            sides[1] = F4{s0[1], s1[1], s2[1], 0};
+            sides[2] = F4{s0[2], s1[2], s2[2], 0};
+        }
+        return aligned;
+    }
+    float scale;
+    if (aligned) {
+        scale = std::max({absf(c0[0]), absf(c1[1]), absf(c2[2])});
+    } else {
+        const F4 q0 = c0 * c0, q1 = c1 * c1, q2 = c2 * c2;
+        scale = std::max({std::sqrt((q0[0] + q0[1]) + q0[2]), std::sqrt((q1[0] + q1[1]) + q1[2]), std::sqrt((q2[0] + q2[1]) + q2[2])});
     }
     const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
     ext = {r, r, r};
@@ -482,17 +522,16 @@ uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider&
     const bool root = d.parent == World::kNone;
     // A child that is not turned itself (most hit zones) takes its parent's matrix scaled by
     // its own scale: the same products as the full one without its zero terms.
-    Rows m;
+    bool aligned;
     if (root) {
-        m = trsRows(d.localPosition, d.localRotation, d.localScale);
+        aligned = shapeRows(trsRows(d.localPosition, d.localRotation, d.localScale), c, isBox, center, ext, sides);
     } else {
         const Affine& p = parentMatrix(world, d.parent);
         if (unrotated(d.localRotation) && std::isfinite(d.localRotation.w))
-            m = scaledRows(p, d.localScale, d.localPosition);
+            aligned = shapeScaled(p, d.localScale, d.localPosition, c, isBox, center, ext, sides);
         else
-            m = productRows(p, trsRows(d.localPosition, d.localRotation, d.localScale));
+            aligned = shapeRows(productRows(p, trsRows(d.localPosition, d.localRotation, d.localScale)), c, isBox, center, ext, sides);
     }
-    const bool aligned = shapeRows(m, c, isBox, center, ext, sides);
     const Vec3 lo = center - ext, hi = center + ext;
     if (!finiteBounds(lo, hi)) return count;
     static_assert(sizeof(Oriented) == sizeof(sides));
