@@ -629,14 +629,24 @@ TEST(CoreTransform, EulerAnglesReadBackInZeroTo360) {
     EXPECT_LT((q.rotate(v) - back.rotate(v)).length(), 1e-3f);
 }
 
-TEST(CoreTransform, MirroredParentMapsPositionsBothWays) {
+// A parent at x 10, mirrored and stretched on x (scale -2) and turned 90 degrees about z, with
+// a child one unit along the parent's own x.
+struct MirroredParent {
     World w;
     ObjectRef parent = w.create("parent");
-    parent.setPosition({10, 0, 0});
-    parent.setLocalScale({-2, 1, 1});
-    parent.setEulerAngles({0, 0, 90});
-    ObjectRef child = w.create("child", parent);
-    child.setLocalPosition({1, 0, 0});
+    ObjectRef child;
+    MirroredParent() {
+        parent.setPosition({10, 0, 0});
+        parent.setLocalScale({-2, 1, 1});
+        parent.setEulerAngles({0, 0, 90});
+        child = w.create("child", parent);
+        child.setLocalPosition({1, 0, 0});
+    }
+};
+
+TEST(CoreTransform, MirroredParentMapsPositionsBothWays) {
+    MirroredParent m;
+    ObjectRef parent = m.parent, child = m.child;
     // local x 1 -> scaled to -2 -> rotated 90 about z -> (0, -2) -> offset by the parent.
     Vec3 p = child.position();
     EXPECT_NEAR(p.x, 10.f, 1e-4f);
@@ -656,13 +666,9 @@ TEST(CoreTransform, MirroredParentMapsPositionsBothWays) {
 }
 
 TEST(CoreTransform, TranslateSelfMovesAlongTheObjectsOwnAxesInWorldUnits) {
-    World w;
-    ObjectRef parent = w.create("parent");
-    parent.setPosition({10, 0, 0});
-    parent.setLocalScale({-2, 1, 1});
-    parent.setEulerAngles({0, 0, 90});
-    ObjectRef child = w.create("child", parent);
-    child.setLocalPosition({1, 0, 0});
+    MirroredParent m;
+    World& w = m.w;
+    ObjectRef parent = m.parent, child = m.child;
     child.setLocalEulerAngles({0, 0, 90});
     // The child's own x points along world -x (two quarter turns); the parent's scale does
     // not stretch the step.
