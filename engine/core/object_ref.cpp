@@ -102,22 +102,3 @@ bool ObjectRef::broadcast(std::string_view m) const { return w().broadcast(*this
 bool ObjectRef::broadcast(std::string_view m, const MessageArg& a) const { return w().broadcast(*this, m, a); }
 
 }  // namespace engine
-
-namespace engine {
-// Out-of-line copies of the inline handle paths, for code built without engine/core/world.h.
-[[gnu::used]] static bool (ObjectRef::*kKeepAlive)() const = &ObjectRef::alive;
-[[gnu::used]] static bool (ObjectRef::*kKeepIsNone)() const = &ObjectRef::isNone;
-[[gnu::used]] static Vec3 (ObjectRef::*kKeepPosition)() const = &ObjectRef::position;
-[[gnu::used]] static void (ObjectRef::*kKeepSetPosition)(Vec3) const = &ObjectRef::setPosition;
-[[gnu::used]] static Vec3 (ObjectRef::*kKeepLocalPosition)() const = &ObjectRef::localPosition;
-[[gnu::used]] static void (ObjectRef::*kKeepSetLocalPosition)(Vec3) const = &ObjectRef::setLocalPosition;
-[[gnu::used]] static int (ObjectRef::*kKeepLayer)() const = &ObjectRef::layer;
-[[gnu::used]] static bool (ObjectRef::*kKeepActiveSelf)() const = &ObjectRef::activeSelf;
-[[gnu::used]] static bool (ObjectRef::*kKeepActiveInHierarchy)() const = &ObjectRef::activeInHierarchy;
-[[gnu::used]] static Quat (ObjectRef::*kKeepRotation)() const = &ObjectRef::rotation;
-[[gnu::used]] static void (ObjectRef::*kKeepSetRotation)(Quat) const = &ObjectRef::setRotation;
-[[gnu::used]] static Quat (ObjectRef::*kKeepLocalRotation)() const = &ObjectRef::localRotation;
-[[gnu::used]] static void (ObjectRef::*kKeepSetLocalRotation)(Quat) const = &ObjectRef::setLocalRotation;
-[[gnu::used]] static Vec3 (ObjectRef::*kKeepLocalScale)() const = &ObjectRef::localScale;
-[[gnu::used]] static void (ObjectRef::*kKeepSetLocalScale)(Vec3) const = &ObjectRef::setLocalScale;
-}  // namespace engine

@@ -707,7 +707,7 @@ void PhysicsWorld::gather(World& world) {
     for (int l = 0; l < kLayerCount; ++l) {
         const LayerSums& ls = sums[l];
         Grid& g = grids_[l];
-        g.used = g.built = false;
+        g.built = false;
         if (ls.count == 0) continue;
         const float count = float(ls.count);
         g.meanW = float(ls.w / count);
@@ -760,7 +760,7 @@ void PhysicsWorld::buildGrid() {
         const int l = present[ia];
         if (physics::layersCollide(l, l)) {
             pairPlan_.push_back({l, l, false});
-            grids_[l].used = grids_[l].built = true;
+            grids_[l].built = true;
         }
     }
     for (int ia = 0; ia < presentCount; ++ia) {
@@ -773,14 +773,13 @@ void PhysicsWorld::buildGrid() {
                 // A few colliders (the hero, the arrows in flight) test the other layer one by one.
                 const bool aQueries = na <= nb;
                 pairPlan_.push_back({aQueries ? la : lb, aQueries ? lb : la, true});
-                grids_[aQueries ? lb : la].used = true;
                 continue;
             }
             auto cost = [&](int q, int g) { return double(size(q)) + (grids_[g].built ? 0.0 : 2.0 * size(g)); };
             const bool aQueries = cost(la, lb) <= cost(lb, la);
             const int q = aQueries ? la : lb, g = aQueries ? lb : la;
             pairPlan_.push_back({q, g, false});
-            grids_[g].used = grids_[g].built = true;
+            grids_[g].built = true;
         }
     }
     size_t entriesUsed = 0;

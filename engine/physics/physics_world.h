@@ -186,7 +186,6 @@ private:
     // unless the layer spreads more along y), so that a query scans only the colliders that
     // reach its span on that axis.
     struct Grid {
-        bool used = false;
         bool built = false;  // its colliders are sorted (not when only direct plans use it)
         float meanW = 0, meanH = 0;
         float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
