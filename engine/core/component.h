@@ -8,11 +8,13 @@
 #include <stdexcept>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/message.h"
@@ -52,6 +54,26 @@ public:
     void removeSelf();
     bool removing() const { return removing_; }
     bool started() const { return started_; }
+
+    // Components live in pools (see component_pool.h): the registry makes each class's
+    // components in that class's own pool; one made with new takes a shared pool of its size.
+    static void* operator new(std::size_t size) {
+        if (size > detail::ComponentPool::kMaxSize) return ::operator new(size);
+        return detail::ComponentPool::forSize(size).allocate();
+    }
+    static void* operator new(std::size_t size, detail::ComponentPool& pool) {
+        (void)size;  // never more than the pool's slot: the registry makes only its own class there
+        return pool.allocate();
+    }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        if (size > detail::ComponentPool::kMaxSize) ::operator delete(p, size);
+        else detail::ComponentPool::release(p);
+    }
+    static void operator delete(void* p, detail::ComponentPool&) noexcept { detail::ComponentPool::release(p); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
 
 private:
     friend class World;
@@ -215,8 +237,15 @@ template <class T> struct HasDescribe {
 template <class T>
 const ComponentType& registerComponent(const char* name) {
     ComponentType& t = ComponentRegistry::instance().add(name);
-    t.make = [] { return std::unique_ptr<Component>(new T()); };
-    t.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+    if constexpr (sizeof(T) <= ComponentPool::kMaxSize && alignof(T) <= ComponentPool::kMaxAlign) {
+        t.make = [] { return std::unique_ptr<Component>(new (poolOf<T>()) T()); };
+        t.clone = [](const Component& c) {
+            return std::unique_ptr<Component>(new (poolOf<T>()) T(static_cast<const T&>(c)));
+        };
+    } else {
+        t.make = [] { return std::unique_ptr<Component>(new T()); };
+        t.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+    }
     t.hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)(float)>;
     t.hasTrigger = !std::is_same_v<decltype(&T::onTrigger), void (Component::*)(Collider&)>;
     if constexpr (HasDescribe<T>::value) {
