@@ -989,11 +989,17 @@ void PhysicsWorld::recordContacts() {
         const int bucketBits = std::min(int(std::bit_width(n - 1)) + 1, 17);
         const int shift = std::max(int(std::bit_width(highest - lowest)) - bucketBits, 0);
         const size_t buckets = (size_t(1) << bucketBits) + 1;
-        if (sortCount_.size() < buckets + 1) sortCount_.resize(buckets + 1);
+        if (sortCount_.size() < buckets) sortCount_.resize(buckets);
         uint32_t* const count = sortCount_.data();
-        std::fill(count, count + buckets + 1, 0u);
-        for (size_t i = 0; i < n; ++i) ++count[((keys[i].key - lowest) >> shift) + 1];
-        for (size_t c = 0; c < buckets; ++c) count[c + 1] += count[c];
+        std::fill(count, count + buckets, 0u);
+        for (size_t i = 0; i < n; ++i) ++count[(keys[i].key - lowest) >> shift];
+        // Each bucket's start, the running sum kept in a register.
+        uint32_t sum = 0;
+        for (size_t c = 0; c < buckets; ++c) {
+            const uint32_t here = count[c];
+            count[c] = sum;
+            sum += here;
+        }
         SortKey* const out = sortTmp_.data();
         for (size_t i = 0; i < n; ++i) out[count[(keys[i].key - lowest) >> shift]++] = keys[i];
         size_t moves = 0;
@@ -1008,13 +1014,18 @@ void PhysicsWorld::recordContacts() {
         if (moves > most) std::sort(out, out + n, [](const SortKey& x, const SortKey& y) { return x.key < y.key; });
         in = out;
     }
-    // Merge with the previous step's list (kept sorted by the same pairs).
-    if (current_.size() < n) current_.resize(n);
+    // Merge with the previous step's list (kept sorted by the same pairs). Most pairs either
+    // go on touching or are new in about equal numbers, so the merge decides without branches:
+    // each pair is written as kept and as begun, and the counts say which writes stay.
+    if (current_.size() < n + 1) current_.resize(n + 1);
+    const size_t pn = previousCount_;
+    if (previous_.size() < pn + 1) previous_.resize(pn + 1);
+    // Past the last pair, a key no pair has (a pair's first slot is below its second).
+    previous_[pn] = {~uint64_t(0), 0};
     Contact* const current = current_.data();
     const Contact* const previous = previous_.data();
     const Event* const touching = touching_.data();
     size_t kept = 0, j = 0;
-    const size_t pn = previousCount_;
     uint64_t last = ~uint64_t(0);
     if (events_.size() < n) events_.resize(n);
     Event* const began = events_.data();
@@ -1023,13 +1034,18 @@ void PhysicsWorld::recordContacts() {
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(touching + in[i + kAhead].found);
         const uint64_t key = in[i].key;
-        if (key == last) continue;  // found twice
-        last = key;
         const Event& e = touching[in[i].found];
         const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
-        current[kept++] = {key, gens};
-        while (j < pn && previous[j].key < key) ++j;
-        if (j == pn || previous[j].key != key || previous[j].gens != gens) began[beganCount++] = e;
+        // The pairs that ended since: mostly none or one or two.
+        j += previous[j].key < key;
+        j += previous[j].key < key;
+        while (previous[j].key < key) ++j;
+        const bool fresh = key != last;  // a pair found twice counts once
+        last = key;
+        current[kept] = {key, gens};
+        kept += fresh;
+        began[beganCount] = e;
+        beganCount += fresh & ((previous[j].key != key) | (previous[j].gens != gens));
     }
     eventCount_ = beganCount;
     previous_.swap(current_);
@@ -1084,14 +1100,22 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     constexpr uint32_t kPicks = 256;
     uint32_t picked[kPicks];
     const uint32_t kb = layerBegin_[plan.query], ke = layerBegin_[plan.query + 1];
+    // Lane by lane: minx <= gx1, miny <= gy1, maxx >= gx0, maxy >= gy0 (the other half of
+    // each comparison holds for every finite bound).
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const F4 upper{gx1, gy1, kInf, kInf}, lower{-kInf, -kInf, gx0, gy0};
     for (uint32_t k = kb; k < ke;) {
         const uint32_t end = std::min(ke, k + kPicks);
         uint32_t m = 0;
         for (; k < end; ++k) {
             const uint32_t a = order[k];
-            const Proxy& pa = proxies[a];
+            F4 pa;
+            std::memcpy(&pa, &proxies[a], sizeof pa);
+            const I4 inside = (pa <= upper) & (pa >= lower);
+            uint64_t half[2];
+            std::memcpy(half, &inside, sizeof half);
             picked[m] = a;
-            m += (pa.maxx >= gx0) & (pa.minx <= gx1) & (pa.maxy >= gy0) & (pa.miny <= gy1);
+            m += (half[0] & half[1]) == ~uint64_t(0);
         }
         for (uint32_t t = 0; t < m; ++t) query(picked[t]);
     }
