@@ -231,6 +231,7 @@ TEST_F(Physics, CollidersWhoseBoundsAreNotFiniteTakeNoPart) {
         bool child;  // below a parent at pos
         float radius;  // a sphere of this radius instead of a box, when not 0
         bool takesPart;
+        float turn = 0;  // degrees about z of the collider's own object
     };
     const Case cases[] = {
         {"nanX", {nan, 0, 0}, {1, 1, 1}, {1, 1, 1}, false, 0, false},
@@ -239,6 +240,10 @@ TEST_F(Physics, CollidersWhoseBoundsAreNotFiniteTakeNoPart) {
         {"overflows", {3e38f, 0, 0}, {2e38f, 1, 1}, {1, 1, 1}, false, 0, false},
         {"nanParent", {nan, 0, 0}, {1, 1, 1}, {1, 1, 1}, true, 0, false},
         {"nanRadius", {}, {}, {1, 1, 1}, false, nan, false},
+        // only the depth is not finite, below a parent or turned
+        {"infFarChild", {0, 0, inf}, {1, 1, 1}, {1, 1, 1}, true, 0, false},
+        {"infFarTurned", {0, 0, inf}, {1, 1, 1}, {1, 1, 1}, false, 0, false, 30},
+        {"infFarTurnedChild", {0, 0, inf}, {1, 1, 1}, {1, 1, 1}, true, 0, false, 30},
         // as wide as a float goes: the width is no float, but the bounds are finite
         {"huge", {}, {3e38f, 1, 1}, {2, 1, 1}, false, 0, true},
     };
@@ -247,6 +252,7 @@ TEST_F(Physics, CollidersWhoseBoundsAreNotFiniteTakeNoPart) {
         ObjectRef o = object(c.name, c.pos);
         o.setLocalScale(c.scale);
         if (c.child) o = object(std::string(c.name) + "Child", {}, 0, o);
+        if (c.turn != 0) o.setLocalRotation(Quat::fromEuler({0, 0, c.turn}));
         Collider* col = c.radius != 0 ? static_cast<Collider*>(&sphere(o, c.radius)) : &box(o, c.size);
         col->enabled = false;
         colliders.push_back(col);

@@ -258,18 +258,6 @@ inline Rows trsRows(Vec3 pos, const Quat& q, Vec3 s) {
     return {(vx + tx * w) + (uy * tz - uz * ty), (vy + ty * w) + (uz * tx - ux * tz), (vz + tz * w) + (ux * ty - uy * tx), pos};
 }
 
-// p * l, as Affine's product does it.
-inline Rows productRows(const Affine& p, const Rows& l) {
-    const Vec3 t = p.apply(l.t);
-    return {(splat(p.c0.x) * l.x + splat(p.c1.x) * l.y) + splat(p.c2.x) * l.z,
-            (splat(p.c0.y) * l.x + splat(p.c1.y) * l.y) + splat(p.c2.y) * l.z,
-            (splat(p.c0.z) * l.x + splat(p.c1.z) * l.y) + splat(p.c2.z) * l.z, t};
-}
-
-inline Affine affineOf(const Rows& m) {
-    return {{m.x[0], m.y[0], m.z[0]}, {m.x[1], m.y[1], m.z[1]}, {m.x[2], m.y[2], m.z[2]}, m.t};
-}
-
 // What shapeCore gives for the matrix m, worked out by rows, except that a box that is not
 // aligned keeps its three half sides (lane i of sides[0], [1], [2]: the x, y and z of side i)
 // instead of its axes and half extents: orientedFrom works those out when a pair needs them.
@@ -303,21 +291,49 @@ inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center
     return true;
 }
 
-// shapeRows for p * l, where l is only scaled by s and moved by t (no turn): the products of
-// productRows without the terms that multiply l's zeros, worked out by columns (column j of
-// the matrix is column j of p scaled by s's j-th value). The centre, the half sides and a
-// box's extents are then sums of columns, lane by lane, with the very products and sums of
-// the rows' form.
+}  // namespace
+
+// An affine map by columns, each in four lanes (the fourth is spare): the same columns and
+// translation as Affine holds, ready for lane-wise products.
+struct alignas(16) PhysicsWorld::Columns {
+    F4 c0, c1, c2, t;
+};
+
+namespace {
+
+using Columns = PhysicsWorld::Columns;
+
+inline F4 lanes(Vec3 v) { return F4{v.x, v.y, v.z, 0}; }
+
+// p applied to the point v: ((c0 * v.x + c1 * v.y) + c2 * v.z) + t, lane by lane, as
+// Affine::apply sums it.
+inline F4 applyColumns(const Columns& p, Vec3 v) { return ((p.c0 * splat(v.x) + p.c1 * splat(v.y)) + p.c2 * splat(v.z)) + p.t; }
+
+// The columns of a matrix held by rows.
+inline Columns columnsOf(const Rows& m) {
+    return {F4{m.x[0], m.y[0], m.z[0], 0}, F4{m.x[1], m.y[1], m.z[1], 0}, F4{m.x[2], m.y[2], m.z[2], 0}, lanes(m.t)};
+}
+
+// p * l for an l that is only scaled by s and moved by t (no turn): column j is column j of
+// p scaled by s's j-th value, the products of Affine's product without the terms that
+// multiply l's zeros.
+inline Columns scaledColumns(const Columns& p, Vec3 s, Vec3 t) {
+    return {p.c0 * splat(s.x), p.c1 * splat(s.y), p.c2 * splat(s.z), applyColumns(p, t)};
+}
+
+// p * l, as Affine's product does it: column j is p applied to l's column j as a direction.
+inline Columns productColumns(const Columns& p, const Rows& l) {
+    const auto dir = [&](int j) { return (p.c0 * splat(l.x[j]) + p.c1 * splat(l.y[j])) + p.c2 * splat(l.z[j]); };
+    return {dir(0), dir(1), dir(2), applyColumns(p, l.t)};
+}
+
+// shapeRows for a matrix held by columns: the centre, the half sides and a box's extents are
+// sums of columns, lane by lane, with the very products and sums of the rows' form.
 // An aligned box's extents are its sums of absolute sides too: the terms off its axes are
 // zeros, so the sums are the half sides along its axes (only where a half side is not finite
 // could they differ, and such a box is left out either way).
-inline bool shapeScaled(const Affine& p, Vec3 s, Vec3 t, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
-    const F4 p0{p.c0.x, p.c0.y, p.c0.z, 0}, p1{p.c1.x, p.c1.y, p.c1.z, 0}, p2{p.c2.x, p.c2.y, p.c2.z, 0};
-    const F4 pt{p.t.x, p.t.y, p.t.z, 0};
-    const F4 moved = ((p0 * splat(t.x) + p1 * splat(t.y)) + p2 * splat(t.z)) + pt;
-    const F4 c0 = p0 * splat(s.x), c1 = p1 * splat(s.y), c2 = p2 * splat(s.z);
-    const Vec3 cc = c.center;
-    const F4 at = ((c0 * splat(cc.x) + c1 * splat(cc.y)) + c2 * splat(cc.z)) + moved;
+inline bool shapeColumns(const Columns& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
+    const F4 at = applyColumns(m, c.center);
     center = {at[0], at[1], at[2]};
     // The six terms off the diagonal all +0 or -0 (the test of comparing each with 0, on bits).
     const auto bits = [](float v) {
@@ -325,6 +341,7 @@ inline bool shapeScaled(const Affine& p, Vec3 s, Vec3 t, const Collider& c, bool
         std::memcpy(&b, &v, 4);
         return b;
     };
+    const F4 c0 = m.c0, c1 = m.c1, c2 = m.c2;
     const bool aligned = ((bits(c0[1]) | bits(c0[2]) | bits(c1[0]) | bits(c1[2]) | bits(c2[0]) | bits(c2[1])) << 1) == 0;
     if (isBox) {
         const Vec3 size = static_cast<const BoxCollider&>(c).size;
@@ -470,12 +487,12 @@ void PhysicsWorld::integrate(World& world, float dt) {
     stats_.bodies += moved;
 }
 
-const Affine& PhysicsWorld::parentMatrix(World& world, uint32_t index) {
+const PhysicsWorld::Columns& PhysicsWorld::parentMatrix(World& world, uint32_t index) {
     if (index < matrixStep_.size() && matrixStep_[index] == step_) return matrices_[index];
     return newParentMatrix(world, index);
 }
 
-const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
+const PhysicsWorld::Columns& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
     if (index >= matrixStep_.size()) {
         matrixStep_.resize(index + 1, 0);
         matrices_.resize(index + 1);
@@ -485,12 +502,12 @@ const Affine& PhysicsWorld::newParentMatrix(World& world, uint32_t index) {
     // An unturned object (most of an enemy's parts) is only scaled and moved: the products of
     // the full matrix without their zero terms.
     const bool turned = !(unrotated(d.localRotation) && std::isfinite(d.localRotation.w));
-    Affine m;
+    Columns m;
     if (d.parent == World::kNone) {
-        m = turned ? affineOf(trsRows(pos, d.localRotation, s)) : Affine{{s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, pos};
+        m = turned ? columnsOf(trsRows(pos, d.localRotation, s)) : Columns{F4{s.x, 0, 0, 0}, F4{0, s.y, 0, 0}, F4{0, 0, s.z, 0}, lanes(pos)};
     } else {
-        const Affine& p = parentMatrix(world, d.parent);
-        m = turned ? affineOf(productRows(p, trsRows(pos, d.localRotation, s))) : Affine{p.c0 * s.x, p.c1 * s.y, p.c2 * s.z, p.apply(pos)};
+        const Columns& p = parentMatrix(world, d.parent);
+        m = turned ? productColumns(p, trsRows(pos, d.localRotation, s)) : scaledColumns(p, s, pos);
     }
     matrices_[index] = m;  // the call above may have grown the arrays
     matrixStep_[index] = step_;
@@ -511,44 +528,74 @@ template <class Rect>
     out.layer[proxy] = layer;
 }
 
-uint32_t PhysicsWorld::gatherOther(World& world, uint32_t index, const Collider& c, bool isBox, const Outputs& out,
-                                   LayerSums* sums, uint32_t count) {
-    const World::ObjectData& d = world.objectSlots()[index];
-    Vec3 center, ext;
-    F4 sides[3];
-    // Colliders below other objects (an enemy's hit zones) share their parents: each parent's
-    // world matrix is worked out once per step, as the world does. A root here is turned (an
-    // unturned one takes the quick loop), so its own matrix is the whole of it.
-    const bool root = d.parent == World::kNone;
-    // A child that is not turned itself (most hit zones) takes its parent's matrix scaled by
-    // its own scale: the same products as the full one without its zero terms.
-    bool aligned;
-    if (root) {
-        aligned = shapeRows(trsRows(d.localPosition, d.localRotation, d.localScale), c, isBox, center, ext, sides);
-    } else {
-        const Affine& p = parentMatrix(world, d.parent);
-        if (unrotated(d.localRotation) && std::isfinite(d.localRotation.w))
-            aligned = shapeScaled(p, d.localScale, d.localPosition, c, isBox, center, ext, sides);
-        else
-            aligned = shapeRows(productRows(p, trsRows(d.localPosition, d.localRotation, d.localScale)), c, isBox, center, ext, sides);
+template <bool isBox, bool careful>
+size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
+                                  const World::ObjectData* const objects, GatherPass& pass) {
+    // As in the quick loop, what the loop changes lives in locals, written back when it stops.
+    const Outputs out = pass.out;
+    Oriented* const obbs = obbs_.data();
+    uint32_t count = pass.count;
+    int runLayer = pass.layer;
+    float rW = pass.run.w, rH = pass.run.h;
+    F4 rBounds{-pass.run.x0, -pass.run.y0, pass.run.x1, pass.run.y1};
+    uint32_t rCount = pass.run.count;
+    float depth = pass.depths;
+    for (; k < kn; ++k) {
+        const auto* c = static_cast<const Collider*>(items[k]);
+        const uint32_t index = owners[k];
+        const World::ObjectData& d = objects[index];
+        if (!takesPart(*c, d)) continue;
+        const bool root = d.parent == World::kNone;
+        const bool ownTurn = !unrotated(d.localRotation);
+        if (root && !ownTurn) break;  // the quick loop's
+        Vec3 center, ext;
+        F4 sides[3];
+        // Colliders below other objects (an enemy's hit zones) share their parents: each parent's
+        // world matrix is worked out once per step, as the world does. A root here is turned, so
+        // its own matrix is the whole of it. A child that is not turned itself (most hit zones)
+        // takes its parent's matrix scaled by its own scale: the same products as the full one
+        // without its zero terms.
+        bool aligned;
+        if (root) {
+            aligned = shapeRows(trsRows(d.localPosition, d.localRotation, d.localScale), *c, isBox, center, ext, sides);
+        } else {
+            const Columns& p = parentMatrix(world, d.parent);
+            const Columns m = !ownTurn && std::isfinite(d.localRotation.w)
+                                  ? scaledColumns(p, d.localScale, d.localPosition)
+                                  : productColumns(p, trsRows(d.localPosition, d.localRotation, d.localScale));
+            aligned = shapeColumns(m, *c, isBox, center, ext, sides);
+        }
+        const Vec3 lo = center - ext, hi = center + ext;
+        // Bounds that are not finite: as in the quick loop, only the careful pass looks.
+        if constexpr (careful)
+            if (!finiteBounds(lo, hi)) continue;
+        static_assert(sizeof(Oriented) == sizeof(sides));
+        if (!aligned) std::memcpy(&obbs[count], sides, sizeof(sides));
+        const int layer = d.layer;
+        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
+                              (d.triggerHandlers ? kListens : 0);
+        const F4 rect{lo.x, lo.y, hi.x, hi.y};
+        writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
+        ++count;
+        if (layer != runLayer) {
+            if (runLayer >= 0) pass.sums[runLayer] = LayerSums{rW, rH, -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
+            const LayerSums& ls = pass.sums[layer];
+            rW = ls.w, rH = ls.h;
+            rBounds = F4{-ls.x0, -ls.y0, ls.x1, ls.y1};
+            rCount = ls.count;
+            runLayer = layer;
+        }
+        rW += hi.x - lo.x;
+        rH += hi.y - lo.y;
+        rBounds = larger(rBounds, rect * F4{-1, -1, 1, 1});
+        ++rCount;
+        if constexpr (!careful) depth += hi.z - lo.z;
     }
-    const Vec3 lo = center - ext, hi = center + ext;
-    if (!finiteBounds(lo, hi)) return count;
-    static_assert(sizeof(Oriented) == sizeof(sides));
-    if (!aligned) std::memcpy(&obbs_[count], sides, sizeof(sides));
-    const uint8_t flags = (c.isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
-                          (d.triggerHandlers ? kListens : 0);
-    writeProxy(out, count, center, ext, F4{lo.x, lo.y, hi.x, hi.y}, c.id(), index, flags, uint8_t(d.layer));
-    LayerSums& ls = sums[d.layer];
-    const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-    ls.w += pw;
-    ls.h += ph;
-    ls.x0 = std::min(ls.x0, lo.x);
-    ls.y0 = std::min(ls.y0, lo.y);
-    ls.x1 = std::max(ls.x1, hi.x);
-    ls.y1 = std::max(ls.y1, hi.y);
-    ++ls.count;
-    return count + 1;
+    pass.count = count;
+    pass.layer = runLayer;
+    pass.run = LayerSums{rW, rH, -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
+    pass.depths = depth;
+    return k;
 }
 
 template <bool isBox, bool careful>
@@ -640,20 +687,11 @@ uint32_t PhysicsWorld::gatherClass(World& world, World::ObjectData* const object
     const size_t kn = list.size();
     if (kn == 0) return count;
     GatherPass pass{out, sums, count, -1, {}, depths};
-    // The quick loop stops at each collider that needs the full matrix; those are gathered out
-    // of line, one after another until the next quick one, adding to their layers' sums in
-    // place (those at hand go back first).
-    for (size_t k = 0; (k = gatherRun<isBox, careful>(items, owners, k, kn, objects, pass)) < kn;) {
-        if (pass.layer >= 0) sums[pass.layer] = pass.run;
-        pass.layer = -1;
-        do {
-            const auto* c = static_cast<const Collider*>(items[k]);
-            const World::ObjectData& d = objects[owners[k]];
-            if (takesPart(*c, d)) {
-                if (d.parent == World::kNone && unrotated(d.localRotation)) break;
-                pass.count = gatherOther(world, owners[k], *c, isBox, out, sums, pass.count);
-            }
-        } while (++k < kn);
+    // The quick loop stops at each collider that needs the full matrix; those are gathered by
+    // the other loop until the next quick one. Both keep the sums of the layer at hand.
+    for (size_t k = 0; k < kn;) {
+        k = gatherRun<isBox, careful>(items, owners, k, kn, objects, pass);
+        if (k < kn) k = gatherOthers<isBox, careful>(world, items, owners, k, kn, objects, pass);
     }
     if (pass.layer >= 0) sums[pass.layer] = pass.run;
     depths = pass.depths;

@@ -109,11 +109,15 @@ private:
     void deliverSide(World& world, uint32_t proxy, Collider& other);
     bool hasTriggerHandler(World& world, uint32_t obj) const;
     uint32_t bodyOf(World& world, uint32_t proxy);
+public:
+    struct Columns;
+
+private:
     // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
     // once per step for all the colliders below it.
     // The reference holds until the next call.
-    const Affine& parentMatrix(World& world, uint32_t index);
-    [[gnu::noinline]] const Affine& newParentMatrix(World& world, uint32_t index);
+    const Columns& parentMatrix(World& world, uint32_t index);
+    [[gnu::noinline]] const Columns& newParentMatrix(World& world, uint32_t index);
     // Where gather writes a collider's records.
     struct Outputs {
         Compact* compact;
@@ -154,10 +158,11 @@ private:
     template <class Rect>
     static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, const Rect& rect, ComponentId id,
                            uint32_t index, uint8_t flags, uint8_t layer);
-    // Gathers a collider that is rotated or below other objects as proxy `count` (unless its
-    // bounds are not finite), adding to its layer's sums; returns the new count.
-    [[gnu::noinline]] uint32_t gatherOther(World& world, uint32_t index, const Collider& c, bool isBox, const Outputs& out,
-                                           LayerSums* sums, uint32_t count);
+    // Gathers colliders of one class that are rotated or below other objects from list index k
+    // on, up to the next one that the quick loop takes (returns its index, or kn at the end).
+    template <bool isBox, bool careful>
+    [[gnu::noinline]] size_t gatherOthers(World& world, Component* const* items, const uint32_t* owners, size_t k, size_t kn,
+                                          const World::ObjectData* objects, GatherPass& pass);
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
@@ -165,7 +170,7 @@ private:
 
     uint32_t step_ = 0;
     std::vector<uint32_t> matrixStep_;  // by object index: the step its matrix is from
-    std::vector<Affine> matrices_;
+    std::vector<Columns> matrices_;
 
     // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
     uint32_t count_ = 0;
