@@ -86,6 +86,18 @@ public:
 };
 ENGINE_COMPONENT(CoreScript)
 
+// Copies its template when it is created.
+class CoreCopier : public Component {
+public:
+    ObjectRef templ;
+    ObjectRef made;
+    void onCreate() override {
+        if (templ) made = world().instantiate(templ, {5, 0, 0}, {});
+    }
+    static void describe(Describe<CoreCopier>& d) { d.field("templ", &CoreCopier::templ).field("made", &CoreCopier::made); }
+};
+ENGINE_COMPONENT(CoreCopier)
+
 // Reports one trigger contact per step to a fixed target and counts its steps.
 class FakePhysics : public PhysicsStepper {
 public:
@@ -396,6 +408,13 @@ TEST_F(CoreWorld, AReusedSlotStartsEmpty) {
     old.setTag("Enemy");
     w.create("child", old);
     old.addComponent<CoreScript>();
+    old.addComponent<CoreTriggerCount>();
+    old.setLayer(9);
+    old.setLocalPosition({1, 2, 3});
+    old.setLocalRotation(Quat::fromEuler({0, 0, 30}));
+    old.setLocalScale({-2, 2, 2});
+    old.setActive(false);
+    w.keepAcrossLoads(old);
     const uint32_t slot = old.id().index;
     old.remove();
     w.frame(1.f / 60);
@@ -408,6 +427,15 @@ TEST_F(CoreWorld, AReusedSlotStartsEmpty) {
     EXPECT_EQ(fresh.childCount(), 0);
     EXPECT_EQ(fresh.getComponent<CoreScript>(), nullptr);
     EXPECT_TRUE(fresh.activeSelf());
+    EXPECT_TRUE(fresh.activeInHierarchy());
+    EXPECT_EQ(fresh.layer(), 0);
+    EXPECT_EQ(fresh.localPosition(), Vec3{});
+    EXPECT_EQ(fresh.localRotation(), Quat{});
+    EXPECT_EQ(fresh.localScale(), (Vec3{1, 1, 1}));
+    const World::ObjectData& d = w.data(fresh.id());
+    EXPECT_EQ(d.parent, World::kNone);
+    EXPECT_FALSE(d.persistent || d.asset || d.removing);
+    EXPECT_EQ(d.triggerHandlers, 0);
     EXPECT_EQ(w.find("n"), fresh);
     EXPECT_FALSE(w.find("a rather long name for an old object"));
 }
@@ -435,6 +463,31 @@ TEST_F(CoreWorld, TemplateCopyRepointsInnerReferencesAndKeepsOuterOnes) {
     EXPECT_NEAR(copy.eulerAngles().z, 90.f, 1e-3f);
     // Both copies are created before either creation callback runs; each gets one.
     EXPECT_EQ(gEvents, (std::vector<std::string>{"create:" + copy.name(), "create:inner"}));
+}
+
+TEST_F(CoreWorld, ACopyMadeWhileACopyIsCreatedRepointsItsOwnReferences) {
+    auto makeTemplate = [&](const char* name) {
+        ObjectRef root = w.create(name);
+        ObjectRef inner = w.create(std::string(name) + " inner", root);
+        root.addComponent<CoreProbe>().target = inner;
+        return root;
+    };
+    ObjectRef second = makeTemplate("second");
+    ObjectRef first = makeTemplate("first");
+    first.addComponent<CoreCopier>().templ = second;
+    w.markAsset(first);
+    w.markAsset(second);
+    ObjectRef copy = w.instantiate(first);
+    ObjectRef nested = copy.getComponent<CoreCopier>()->made;
+    ASSERT_TRUE(nested.alive());
+    EXPECT_EQ(nested.name(), "second (copy)");
+    EXPECT_EQ(copy.getComponent<CoreProbe>()->target, copy.child(0));
+    EXPECT_EQ(nested.getComponent<CoreProbe>()->target, nested.child(0));
+    EXPECT_EQ(nested.child(0).name(), "second inner");
+    EXPECT_EQ(copy.getComponent<CoreCopier>()->templ, second);  // outside the copied tree
+    // A third copy after the nested one still maps its own tree.
+    ObjectRef again = w.instantiate(second);
+    EXPECT_EQ(again.getComponent<CoreProbe>()->target, again.child(0));
 }
 
 TEST_F(CoreWorld, MessageWithoutHandlerLogsOneLineAndChangesNothing) {

@@ -14,29 +14,51 @@ constexpr const char* kCopySuffix = " (copy)";
 
 // Empties an object slot but keeps the storage of its name and lists for the next object
 // that takes the slot (arrows and damage numbers come and go all through a battle).
+// Every field but the generation gets the value a new ObjectData has, set one by one (a
+// whole fresh record would be built, cleared and moved in for each object).
 void resetKeepingStorage(World::ObjectData& d) {
-    std::string name = std::move(d.name);
-    std::string tag = std::move(d.tag);
-    std::vector<uint32_t> children = std::move(d.children);
-    std::vector<ComponentId> components = std::move(d.components);
-    const uint32_t gen = d.gen;
-    d = World::ObjectData{};
-    d.gen = gen;
-    name.clear();
-    tag.clear();
-    children.clear();
-    components.clear();
-    d.name = std::move(name);
-    d.tag = std::move(tag);
-    d.children = std::move(children);
-    d.components = std::move(components);
+    d.used = false;
+    d.activeSelf = true;
+    d.activeInHierarchy = true;
+    d.persistent = false;
+    d.asset = false;
+    d.removing = false;
+    d.triggerHandlers = 0;
+    d.layer = 0;
+    d.parent = World::kNone;
+    d.localPosition = Vec3{};
+    d.localRotation = Quat{};
+    d.localScale = Vec3{1, 1, 1};
+    d.triggerSlot = 0;
+    d.name.clear();
+    d.tag.clear();
+    d.children.clear();
+    d.components.clear();
 }
 
-void remapRef(ObjectRef& r, const std::unordered_map<uint32_t, uint32_t>& map, World& w) {
-    if (!r.alive()) return;
-    auto it = map.find(r.id().index);
-    if (it != map.end()) r = w.ref(it->second);
-}
+// A list of component ids taken before handlers run (they may add or remove components):
+// on the stack while it is short, as nearly every object's list is.
+class IdSnapshot {
+public:
+    explicit IdSnapshot(const std::vector<ComponentId>& ids) : n_(ids.size()) {
+        if (n_ <= kLocal) {
+            std::copy(ids.begin(), ids.end(), local_);
+            data_ = local_;
+        } else {
+            heap_ = ids;
+            data_ = heap_.data();
+        }
+    }
+    const ComponentId* begin() const { return data_; }
+    const ComponentId* end() const { return data_ + n_; }
+
+private:
+    static constexpr size_t kLocal = 8;
+    size_t n_;
+    const ComponentId* data_;
+    ComponentId local_[kLocal];
+    std::vector<ComponentId> heap_;
+};
 }  // namespace
 
 World::World(uint64_t seed) : random_(seed) {
@@ -158,7 +180,7 @@ void World::refreshActive(uint32_t index, bool parentActive) {
     d.activeInHierarchy = now;
     if (now && !was) {
         // Components that waited while the object was inactive: creation, then a start.
-        std::vector<ComponentId> ids = d.components;
+        const IdSnapshot ids(d.components);
         for (ComponentId cid : ids) {
             Component* c = component(cid);
             if (!c || c->removing_) continue;
@@ -340,16 +362,26 @@ ObjectRef World::instantiate(ObjectRef templ) {
 }
 
 ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
-    const ObjectData& src = data(templ.id());
-    (void)src;
-    std::vector<uint32_t> order;
+    data(templ.id());  // throws when gone
+    // The working lists are kept from one copy to the next (taken out while in use: a creation
+    // callback at the end may copy again).
+    std::vector<uint32_t> order = std::move(copyOrder_);
+    std::vector<Component*> copies = std::move(copyComponents_);
+    order.clear();
+    copies.clear();
     collectSubtree(templ.id().index, order, false);
-    std::unordered_map<uint32_t, uint32_t> map;
-    map.reserve(order.size());
+    // Where each object of the template goes, by the template object's index; an entry counts
+    // only with this copy's stamp.
+    const uint64_t stamp = ++copyStamp_;
+    if (copyTargets_.size() < objects_.size()) copyTargets_.resize(objects_.size());
+    auto copyOf = [&](uint32_t oldIndex) -> uint32_t {
+        if (oldIndex < copyTargets_.size() && copyTargets_[oldIndex].stamp == stamp) return copyTargets_[oldIndex].index;
+        return kNone;
+    };
     beginBuild();
     for (uint32_t oldIndex : order) {
         uint32_t ni = allocObject();
-        map[oldIndex] = ni;
+        copyTargets_[oldIndex] = {stamp, ni};
         const ObjectData& o = objects_[oldIndex];
         ObjectData& n = objects_[ni];
         n.name = o.name;
@@ -365,33 +397,41 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
             n.localPosition = pos;
             n.localRotation = rot.normalized();
         } else {
-            n.parent = map.at(o.parent);
+            n.parent = copyOf(o.parent);  // a parent comes before its children
             objects_[n.parent].children.push_back(ni);
         }
         n.activeInHierarchy = false;  // computed once the tree is complete
         indexName(ni);
     }
-    // Components, in the same order, copied field for field.
-    std::vector<Component*> copies;
+    // Components, in the same order, copied field for field. Copying touches no object, so the
+    // template's lists stay as they are meanwhile.
     for (uint32_t oldIndex : order) {
-        std::vector<ComponentId> ids = objects_[oldIndex].components;
-        for (ComponentId cid : ids) {
-            Component* c = component(cid);
+        const uint32_t target = copyOf(oldIndex);
+        const std::vector<ComponentId>& ids = objects_[oldIndex].components;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            Component* c = component(ids[k]);
             if (!c || c->removing_) continue;
             std::unique_ptr<Component> copy = c->type().clone(*c);
             Component* raw = copy.get();
-            buildCreated_.push_back(attach(map.at(oldIndex), std::move(copy), c->type()));
+            buildCreated_.push_back(attach(target, std::move(copy), c->type()));
             copies.push_back(raw);
         }
     }
+    auto remap = [&](ObjectRef& r) {
+        if (!r.alive()) return;
+        const uint32_t to = copyOf(r.id().index);
+        if (to != kNone) r = ref(to);
+    };
     for (Component* c : copies) {
         for (const FieldDesc& f : c->type().fields) {
-            if (f.kind == FieldKind::Object) remapRef(f.ref<ObjectRef>(*c), map, *this);
+            if (f.kind == FieldKind::Object) remap(f.ref<ObjectRef>(*c));
             else if (f.kind == FieldKind::ObjectList)
-                for (ObjectRef& r : f.ref<std::vector<ObjectRef>>(*c)) remapRef(r, map, *this);
+                for (ObjectRef& r : f.ref<std::vector<ObjectRef>>(*c)) remap(r);
         }
     }
-    uint32_t root = map.at(templ.id().index);
+    uint32_t root = copyOf(templ.id().index);
+    copyOrder_ = std::move(order);
+    copyComponents_ = std::move(copies);
     refreshActive(root, true);
     endBuild();
     return ref(root);
@@ -566,11 +606,14 @@ void World::beginBuild() { ++buildDepth_; }
 
 void World::endBuild() {
     if (--buildDepth_ > 0) return;
-    std::vector<ComponentId> pending;
+    // The lists keep their storage for the next build (a callback below may build again).
+    std::vector<ComponentId> pending = std::move(buildPending_);
+    std::vector<Component*> toCreate = std::move(buildToCreate_);
+    pending.clear();
+    toCreate.clear();
     pending.swap(buildCreated_);
     // Creation callbacks run only once every object of the build exists. Components of an
     // object that is inactive wait for its activation.
-    std::vector<Component*> toCreate;
     for (ComponentId id : pending) {
         Component* c = component(id);
         if (c && !c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy) toCreate.push_back(c);
@@ -584,6 +627,8 @@ void World::endBuild() {
         Component* c = component(id);
         if (c && c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy) queueStart(*c);
     }
+    buildPending_ = std::move(pending);
+    buildToCreate_ = std::move(toCreate);
 }
 
 // ---------------------------------------------------------------- messages

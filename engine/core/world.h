@@ -200,9 +200,13 @@ public:
     // World transforms come from a cache the queries refresh, so like the rest of the world
     // they belong to the main thread.
     Affine worldMatrix(ObjectId id) const;
+    // A root's position is read and written coordinate by coordinate: that keeps the value in
+    // registers in the frame steps that move their object every frame.
     Vec3 worldPosition(ObjectId id) const {
         const ObjectData& d = data(id);
-        return d.parent == kNone ? d.localPosition : childWorldPosition(d);
+        if (d.parent == kNone) [[likely]]
+            return Vec3{d.localPosition.x, d.localPosition.y, d.localPosition.z};
+        return childWorldPosition(d);
     }
     Quat worldRotation(ObjectId id) const {
         const ObjectData& d = data(id);
@@ -210,8 +214,13 @@ public:
     }
     void setWorldPosition(ObjectId id, Vec3 p) {
         ObjectData& d = data(id);
-        if (d.parent == kNone) d.localPosition = p;
-        else setChildWorldPosition(d, p);
+        if (d.parent == kNone) [[likely]] {
+            d.localPosition.x = p.x;
+            d.localPosition.y = p.y;
+            d.localPosition.z = p.z;
+        } else {
+            setChildWorldPosition(d, p);
+        }
     }
     void setWorldRotation(ObjectId id, Quat q) {
         ObjectData& d = data(id);
@@ -231,7 +240,8 @@ public:
     const ObjectData* objectSlots() const { return objects_.data(); }
 
     // What the frame reads most (handle check, activity, parent, local transform) comes first,
-    // on one cache line.
+    // on one cache line. A freed slot is reset field by field (resetKeepingStorage in
+    // world.cpp): a new field needs its line there.
     struct alignas(64) ObjectData {
         uint32_t gen = 0;
         bool used = false;
@@ -343,6 +353,15 @@ private:
     std::unordered_map<std::string, NameList, StrHash, std::equal_to<>> names_;
     std::vector<uint32_t> namePos_;  // by object index: its place in its name's list
     std::vector<uint32_t> removalOrder_;  // destroyObjectNow's lists, kept for their storage
+    // instantiate's lists, kept for their storage, and where each template object was copied to
+    struct CopyTarget {
+        uint64_t stamp = 0;
+        uint32_t index = kNone;
+    };
+    std::vector<uint32_t> copyOrder_;
+    std::vector<Component*> copyComponents_;
+    std::vector<CopyTarget> copyTargets_;
+    uint64_t copyStamp_ = 0;
     std::vector<ComponentId> removalIds_;
 
     std::vector<ComponentId> pendingStart_;
@@ -366,6 +385,8 @@ private:
 
     int buildDepth_ = 0;
     std::vector<ComponentId> buildCreated_;
+    std::vector<ComponentId> buildPending_;  // endBuild's lists, kept for their storage
+    std::vector<Component*> buildToCreate_;
 
     std::string sceneName_;
     std::string pendingScene_;
