@@ -890,12 +890,14 @@ void PhysicsWorld::sortLayer(int l) {
     g.entryCount = kept;
     for (uint32_t c = 0; c <= g.lastBucket; ++c) start[c + 1] += start[c];
     SweepEntry* const out = entries_.data() + g.entryBase;
+    const Compact* const compact = compact_.data();
     for (uint32_t k = b; k < e; ++k) {
         const uint32_t c = bucket[k - b];
         if (c == ~0u) continue;
         const uint32_t i = order[k];
         const Proxy& p = proxies[i];
-        out[start[c]++] = alongY ? SweepEntry{p.miny, p.maxy, p.minx, p.maxx, i} : SweepEntry{p.minx, p.maxx, p.miny, p.maxy, i};
+        out[start[c]++] = alongY ? SweepEntry{p.miny, p.maxy, p.minx, p.maxx, i, compact[i]}
+                                 : SweepEntry{p.minx, p.maxx, p.miny, p.maxy, i, compact[i]};
     }
     for (uint32_t c = g.lastBucket + 1; c > 0; --c) start[c] = start[c - 1];
     start[0] = 0;
@@ -952,9 +954,7 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     }
 }
 
-[[gnu::always_inline]] inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b) const {
-    const Compact& ca = compact_[a];
-    const Compact& cb = compact_[b];
+[[gnu::always_inline]] inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b, const Compact& ca, const Compact& cb) const {
     // The bounding boxes already meet on x and y; z decides for two aligned boxes.
     if (ca.center.z - ca.ext.z > cb.center.z + cb.ext.z || cb.center.z - cb.ext.z > ca.center.z + ca.ext.z)
         return false;
@@ -980,10 +980,11 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     return shapesOverlap(sa, sb);
 }
 
-[[gnu::always_inline]] inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b, const Compact& ca,
+                                                          const Compact& cb) {
     if (!((flags_[a] | flags_[b]) & kTrigger)) return;
     if (objIndex_[a] == objIndex_[b]) return;
-    if (!overlap(a, b)) return;
+    if (!overlap(a, b, ca, cb)) return;
     // Two roots are two different objects, so they cannot share a body.
     if (!(flags_[a] & flags_[b] & kRoot)) {
         uint32_t ba = bodyOf(world, a);
@@ -1104,7 +1105,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
             if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
                 continue;
             if (flags_[b] & kOversize) continue;
-            testPair(world, a, b);
+            testPair(world, a, b, compact_[a], compact_[b]);
         }
     }
 }
@@ -1122,6 +1123,7 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
         const Proxy& pa = proxies[a];
         const float lo = alongY ? pa.miny : pa.minx, hi = alongY ? pa.maxy : pa.maxx;
         const float olo = alongY ? pa.minx : pa.miny, ohi = alongY ? pa.maxx : pa.maxy;
+        const Compact& ca = compact_[a];
         // A collider that reaches the query starts no further down than the query's low end
         // less the longest sorted extent.
         const uint32_t first = start[g.bucketOf(floatAtOrBelow(double(lo) - g.reach))];
@@ -1130,7 +1132,7 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
             const SweepEntry& pb = entries[i];
             // One branch for the four sides (all bounds are finite).
             if (!((pb.lo <= hi) & (lo <= pb.hi) & (pb.olo <= ohi) & (olo <= pb.ohi))) continue;
-            testPair(world, a, pb.proxy);
+            testPair(world, a, pb.proxy, ca, pb.shape);
         }
     };
     // Most of a layer lies away from the other: the colliders within the other's bounds are
@@ -1172,7 +1174,7 @@ void PhysicsWorld::findPairsWithin(World& world, int layer) {
         for (uint32_t j = i + 1; j < last; ++j) {
             const SweepEntry& pb = entries[j];
             if (!((pb.lo <= pa.hi) & (pa.lo <= pb.hi) & (pb.olo <= pa.ohi) & (pa.olo <= pb.ohi))) continue;
-            testPair(world, pa.proxy, pb.proxy);
+            testPair(world, pa.proxy, pb.proxy, pa.shape, pb.shape);
         }
     }
 }
@@ -1196,7 +1198,7 @@ void PhysicsWorld::findPairs(World& world) {
                 if (b == a || ((flags_[b] & kOversize) && b < a)) continue;
                 const Proxy& pb = proxies_[b];
                 if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy) continue;
-                testPair(world, a, b);
+                testPair(world, a, b, compact_[a], compact_[b]);
             }
         }
     }
@@ -1211,10 +1213,14 @@ bool PhysicsWorld::hasTriggerHandler(World& world, uint32_t obj) const {
     return world.data(world.ref(obj).id()).triggerHandlers != 0;
 }
 
-void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
+[[gnu::always_inline]] inline void PhysicsWorld::deliverSide(World& world, uint32_t proxy, Collider& other) {
+    const uint8_t flags = flags_[proxy];
+    if (flags & kListens) world.deliverTrigger(world.ref(objIndex_[proxy]), other);
+    if (!(flags & kRoot)) deliverToBody(world, proxy, other);  // a root's body, if any, is on the same object
+}
+
+void PhysicsWorld::deliverToBody(World& world, uint32_t proxy, Collider& other) {
     const uint32_t obj = objIndex_[proxy];
-    if (flags_[proxy] & kListens) world.deliverTrigger(world.ref(obj), other);
-    if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
     const uint32_t body = bodyOf(world, proxy);
     if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
 }

@@ -101,12 +101,15 @@ private:
     void gather(World& world);
     void buildGrid();
     void findPairs(World& world);
-    void testPair(World& world, uint32_t a, uint32_t b);
-    bool overlap(uint32_t a, uint32_t b) const;
+    // ca and cb: the records of a and b, wherever the caller reads them from.
+    void testPair(World& world, uint32_t a, uint32_t b, const Compact& ca, const Compact& cb);
+    bool overlap(uint32_t a, uint32_t b, const Compact& ca, const Compact& cb) const;
     void shapeOf(uint32_t proxy, Shape& out) const;
     void recordContacts();
     void deliver(World& world);
     void deliverSide(World& world, uint32_t proxy, Collider& other);
+    // The side's body, when it is not on the collider's own object.
+    [[gnu::noinline]] void deliverToBody(World& world, uint32_t proxy, Collider& other);
     bool hasTriggerHandler(World& world, uint32_t obj) const;
     uint32_t bodyOf(World& world, uint32_t proxy);
 public:
@@ -207,10 +210,11 @@ private:
             return uint32_t(f);
         }
     };
-    // A sorted collider's bounds along the axis (lo, hi) and across it (olo, ohi).
+    // A sorted collider's bounds along the axis (lo, hi) and across it (olo, ohi), with its record.
     struct SweepEntry {
         float lo, hi, olo, ohi;
         uint32_t proxy;
+        Compact shape;  // its record, at hand for the pairs it is in
     };
     struct Plan {
         int query, grid;
