@@ -198,10 +198,6 @@ bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHi
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(alignof(World::ObjectData) >= 64 && offsetof(World::ObjectData, localScale) + sizeof(Vec3) <= 64,
               "the object data the physics reads stays on its first cache line");
-// The bytes of a body and of a collider that the steps read: from its drag to its velocity,
-// and from the collider's flags (its id lies on the same line) to its end.
-constexpr size_t kBodyFirst = offsetof(RigidBody, drag), kBodyLast = offsetof(RigidBody, velocity) + sizeof(Vec3) - 1;
-constexpr size_t kColliderFirst = offsetof(Collider, enabled);
 #pragma GCC diagnostic pop
 inline void fetchObject(const World::ObjectData* d) { __builtin_prefetch(d); }
 
@@ -380,7 +376,7 @@ inline void orientedFrom(const F4* sides, Vec3* axis, Vec3& half) {
 }
 
 // Per lane, the larger of a and b (a where neither is: a NaN in b leaves a).
-inline F4 larger(F4 a, F4 b) { return blend(b > a, b, a); }
+inline F4 larger(F4 a, F4 b) { return b > a ? b : a; }
 
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
 // 0, on their bits).
@@ -460,12 +456,7 @@ void PhysicsWorld::integrate(World& world, float dt) {
     const Vec3 fall = gravity_ * dt;
     size_t moved = 0;
     for (size_t k = 0, kn = list.size(); k < kn; ++k) {
-        // As for the colliders: bodies fetched far ahead, their objects' data nearer.
-        if (k + 24 < kn) {
-            const char* ahead = reinterpret_cast<const char*>(items[k + 24]);
-            __builtin_prefetch(ahead + kBodyFirst);
-            __builtin_prefetch(ahead + kBodyLast);
-        }
+        // The bodies lie side by side in their class's pool; their objects' data is fetched ahead.
         if (k + 12 < kn) fetchObject(objects + owners[k + 12]);
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
@@ -536,10 +527,9 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
     Oriented* const obbs = obbs_.data();
     uint32_t count = pass.count;
     int runLayer = pass.layer;
-    float rW = pass.run.w, rH = pass.run.h;
+    F4 rSizes{pass.run.w, pass.run.h, pass.depths, 0};
     F4 rBounds{-pass.run.x0, -pass.run.y0, pass.run.x1, pass.run.y1};
     uint32_t rCount = pass.run.count;
-    float depth = pass.depths;
     for (; k < kn; ++k) {
         const auto* c = static_cast<const Collider*>(items[k]);
         const uint32_t index = owners[k];
@@ -578,23 +568,21 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
         writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) pass.sums[runLayer] = LayerSums{rW, rH, -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
+            if (runLayer >= 0) pass.sums[runLayer] = LayerSums{rSizes[0], rSizes[1], -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
             const LayerSums& ls = pass.sums[layer];
-            rW = ls.w, rH = ls.h;
+            rSizes = F4{ls.w, ls.h, rSizes[2], 0};
             rBounds = F4{-ls.x0, -ls.y0, ls.x1, ls.y1};
             rCount = ls.count;
             runLayer = layer;
         }
-        rW += hi.x - lo.x;
-        rH += hi.y - lo.y;
+        rSizes += F4{hi.x, hi.y, hi.z, 0} - F4{lo.x, lo.y, lo.z, 0};
         rBounds = larger(rBounds, rect * F4{-1, -1, 1, 1});
         ++rCount;
-        if constexpr (!careful) depth += hi.z - lo.z;
     }
     pass.count = count;
     pass.layer = runLayer;
-    pass.run = LayerSums{rW, rH, -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
-    pass.depths = depth;
+    pass.run = LayerSums{rSizes[0], rSizes[1], -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
+    pass.depths = rSizes[2];
     return k;
 }
 
@@ -610,21 +598,12 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
     const auto layerSums = [](float w, float h, F4 bounds, uint32_t n) {
         return LayerSums{w, h, -bounds[0], -bounds[1], bounds[2], bounds[3], n};
     };
-    float rW = pass.run.w, rH = pass.run.h;
-    // The run's bounds as one vector: its lows negated, so that one larger-of gives all four.
+    // The run's widths and heights and the depths so far as one vector, and its bounds as
+    // another, its lows negated, so that one larger-of gives all four.
+    F4 rSizes{pass.run.w, pass.run.h, pass.depths, 0};
     F4 rBounds{-pass.run.x0, -pass.run.y0, pass.run.x1, pass.run.y1};
     uint32_t rCount = pass.run.count;
-    float depth = pass.depths;
-    // Components and object data lie apart in memory: both are fetched well ahead, the object
-    // data by the object index the world keeps beside each component of the class (near the
-    // end of the list the last one is fetched again, which costs nothing).
-    constexpr size_t kFar = 24, kNear = 20;
-    const size_t last = kn - 1;
     for (; k < kn; ++k) {
-        const char* ahead = reinterpret_cast<const char*>(items[std::min(k + kFar, last)]);
-        __builtin_prefetch(ahead + kColliderFirst);
-        __builtin_prefetch(ahead + sizeof(Shaped) - 1);
-        fetchObject(objects + owners[std::min(k + kNear, last)]);
         const auto* c = static_cast<const Shaped*>(items[k]);
         const uint32_t index = owners[k];
         const World::ObjectData& d = objects[index];
@@ -656,24 +635,22 @@ size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* co
         writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) pass.sums[runLayer] = layerSums(rW, rH, rBounds, rCount);
+            if (runLayer >= 0) pass.sums[runLayer] = layerSums(rSizes[0], rSizes[1], rBounds, rCount);
             const LayerSums& ls = pass.sums[layer];
-            rW = ls.w, rH = ls.h;
+            rSizes = F4{ls.w, ls.h, rSizes[2], 0};
             rBounds = F4{-ls.x0, -ls.y0, ls.x1, ls.y1};
             rCount = ls.count;
             runLayer = layer;
         }
-        const float pw = hi.x - lo.x, ph = hi.y - lo.y;
-        rW += pw;
-        rH += ph;
+        // Width, height and depth at once (the careful pass sums depths it does not need).
+        rSizes += F4{hi.x, hi.y, hi.z, 0} - F4{lo.x, lo.y, lo.z, 0};
         rBounds = larger(rBounds, rect * F4{-1, -1, 1, 1});
         ++rCount;
-        if constexpr (!careful) depth += hi.z - lo.z;
     }
     pass.count = count;
     pass.layer = runLayer;
-    pass.run = layerSums(rW, rH, rBounds, rCount);
-    pass.depths = depth;
+    pass.run = layerSums(rSizes[0], rSizes[1], rBounds, rCount);
+    pass.depths = rSizes[2];
     return k;
 }
 
