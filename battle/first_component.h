@@ -10,18 +10,26 @@ class FirstComponent {
 public:
     // As obj.getComponent<T>() (a missing object throws the same way).
     T* get(engine::ObjectRef obj) {
-        if (obj.id() == of_ && obj.world() == world_ && world_) {
+        // The check works on the handle's parts in registers; only a new look-up builds a
+        // handle again, out of line, so the quick path never copies one through memory.
+        engine::World* const w = obj.world();
+        const engine::ObjectId id = obj.id();
+        if (id == of_ && w == world_ && w) {
             uint32_t typeIndex = 0;
-            if (engine::Component* c = world_->component(id_, typeIndex)) return static_cast<T*>(c);
+            if (engine::Component* c = w->component(id_, typeIndex)) return static_cast<T*>(c);
         }
-        T* c = obj.getComponent<T>();
-        of_ = obj.id();
-        world_ = obj.world();
+        return lookUp(w, id);
+    }
+
+private:
+    [[gnu::noinline]] T* lookUp(engine::World* w, engine::ObjectId id) {
+        T* c = engine::ObjectRef(w, id).getComponent<T>();
+        of_ = id;
+        world_ = w;
         id_ = c ? c->id() : engine::ComponentId{};
         return c;
     }
 
-private:
     engine::ObjectId of_{};
     engine::World* world_ = nullptr;
     engine::ComponentId id_{};
