@@ -1,6 +1,8 @@
 // Animation controllers: parameters, transitions, motions, frames, and bad data.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/anim/anim_controller.h"
@@ -189,6 +191,31 @@ TEST(Animator, ABoolSetEveryFrameFollowsAChangeOfController) {
     EXPECT_TRUE(f.anim->getBool("Run"));
     f.w.frame(0.05f);
     EXPECT_EQ(f.anim->state, "Run");
+}
+
+TEST(Animator, AMotionShowsItsKeysAtTheTimeWithinTheLoopHoweverTheClockMoves) {
+    // Uneven key times, one time given twice, nothing before the first key.
+    ASSERT_EQ(AnimLibrary::add("test_sway", R"({"entry": "Sway", "states": {"Sway": {"length": 0.7, "tracks": [
+        {"target": ".", "position": [[0.05, 0, 0], [0.1, 1, -1], [0.3, -0.5, 2], [0.3, 3, 3], [0.65, 0.25, -2]]}]}}})"),
+              std::nullopt);
+    World w;
+    ObjectRef o = w.create("Swayer");
+    o.setPosition({2, 1, 0});
+    Animator& anim = w.addComponent<Animator>(o);
+    anim.controller = "test_sway";
+    const AnimTrack& track = anim.controllerData()->states[0].tracks[0];
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    // Small and large steps, whole loops, and the clock set back, far ahead and past 2^24 loops.
+    const float steps[] = {1 / 60.f, 0.013f, 0.7f, 1 / 60.f, 5.37f, 0.05f, 1.4f, 0.35f};
+    const float settings[] = {0.f, 0.31f, 0.049f, 55.55f, 0.3f, 7000.123f, 2.5e7f, 0.65f};
+    for (int i = 0; i < 400; ++i) {
+        if (i % 50 == 49) anim.stateTime = settings[(i / 50) % 8];
+        anim.step(steps[i % 8]);
+        const auto v = track.sample(std::fmod(anim.stateTime, 0.7f));
+        const Vec3 p = o.localPosition();
+        ASSERT_EQ(bits(p.x), bits(2.f + v[0])) << "step " << i << " at " << anim.stateTime;
+        ASSERT_EQ(bits(p.y), bits(1.f + v[1])) << "step " << i << " at " << anim.stateTime;
+    }
 }
 
 TEST(Animator, FrozenTimeFreezesTheAnimation) {

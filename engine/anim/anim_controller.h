@@ -29,16 +29,15 @@ struct AnimTrack {
     static std::array<float, 2> sampleKeys(const std::array<float, 3>* keys, size_t n, float t) {
         if (n == 0) return {0, 0};
         if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
-        for (size_t i = 1; i < n; ++i) {
-            const auto& a = keys[i - 1];
-            const auto& b = keys[i];
-            if (t < b[0]) {
-                float span = b[0] - a[0];
-                float f = span > 0.f ? (t - a[0]) / span : 1.f;
-                return {a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
-            }
-        }
+        for (size_t i = 1; i < n; ++i)
+            if (t < keys[i][0]) return between(keys[i - 1], keys[i], t);
         return {keys[n - 1][1], keys[n - 1][2]};
+    }
+    // The values at time t from the key a up to the next key b (t before b's time).
+    static std::array<float, 2> between(const std::array<float, 3>& a, const std::array<float, 3>& b, float t) {
+        float span = b[0] - a[0];
+        float f = span > 0.f ? (t - a[0]) / span : 1.f;
+        return {a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
     }
     // The frame shown at time t (a looping track wraps around its frames).
     size_t frameAt(float t, bool loop) const;

@@ -35,6 +35,18 @@ Quat turnAboutZ(float degrees) {
     const float s = std::sin(h);
     return {0.f * s, 0.f * s, s, std::cos(h)};
 }
+// The time within a loop of that length, std::fmod(t, length) to the bit. Both are whole
+// multiples of the length's last place, so t / length lies at least 2^-24 from any whole number
+// it is not; under 2^24 loops the quotient in double is off by less than 2^-29 and its whole
+// part is the count of whole loops, whose product with the length and the difference left are
+// exact in double.
+float loopTime(float t, float length) {
+    if (t >= 0.f && t < length) return t;
+    const double dt = t, dl = length;
+    if (!(t >= length && length > 0.f && dt < dl * 16777216.0)) return std::fmod(t, length);
+    const double loops = double(int64_t(dt / dl));
+    return float(dt - loops * dl);
+}
 }  // namespace
 
 bool Animator::load() {
@@ -213,6 +225,7 @@ void Animator::enter(int index) {
     stateTime = 0.f;
     const AnimState& st = ctrl_->states[size_t(index)];
     pose_.assign(st.tracks.size(), {});
+    fetchCount_ = 0;
     for (size_t k = 0; k < st.tracks.size(); ++k) {
         const AnimTrack& tr = st.tracks[k];
         pose_[k].track = &tr;
@@ -225,6 +238,10 @@ void Animator::enter(int index) {
             pose_[k].obj = t.obj;
             pose_[k].restRot = t.rot;
             pose_[k].rest = tr.kind == AnimTrack::Scale ? t.scale : t.pos;
+            const uint32_t objIndex = t.obj.id().index;
+            bool listed = false;
+            for (uint32_t i = 0; i < fetchCount_; ++i) listed = listed || fetchTargets_[i] == objIndex;
+            if (!listed && fetchCount_ < kFetchedTargets) fetchTargets_[fetchCount_++] = objIndex;
         }
     }
 }
@@ -253,10 +270,36 @@ void Animator::restore(int index) {
     }
 }
 
+// What AnimTrack::sampleKeys gives, with the place of the last sample tried first: key times
+// never fall (the reader refuses such a file), so a time within the same pair of keys (or again
+// past the last) picks that very pair, and the search is only walked when the time moves on.
+inline std::array<float, 2> Animator::sampleTrack(PoseTrack& p, float t) {
+    const std::array<float, 3>* keys = p.keys;
+    const uint32_t n = p.keyCount;
+    const uint32_t at = p.segment;
+    if (at != 0 && t > keys[0][0]) {
+        if (at == n) {
+            if (t >= keys[n - 1][0]) return {keys[n - 1][1], keys[n - 1][2]};
+        } else if (keys[at - 1][0] <= t && t < keys[at][0]) {
+            return AnimTrack::between(keys[at - 1], keys[at], t);
+        }
+    }
+    if (n == 0) return {0, 0};
+    if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
+    for (uint32_t i = 1; i < n; ++i) {
+        if (t < keys[i][0]) {
+            p.segment = i;
+            return AnimTrack::between(keys[i - 1], keys[i], t);
+        }
+    }
+    p.segment = n;
+    return {keys[n - 1][1], keys[n - 1][2]};
+}
+
 void Animator::apply() {
     const AnimState& st = ctrl_->states[size_t(current_)];
     float t = stateTime;
-    if (st.loop && st.length > 0.f) t = std::fmod(t, st.length);
+    if (st.loop && st.length > 0.f) t = loopTime(t, st.length);
     else t = std::min(t, st.length);
     for (size_t k = 0; k < pose_.size(); ++k) {
         PoseTrack& p = pose_[k];
@@ -268,18 +311,20 @@ void Animator::apply() {
                 sr->sprite = trackSprites_[size_t(current_)][k][p.track->frameAt(t, st.loop)];
             continue;
         }
-        auto v = AnimTrack::sampleKeys(p.keys, p.keyCount, t);
+        auto v = sampleTrack(p, t);
         switch (p.kind) {
             case AnimTrack::Position: obj.setLocalPosition(p.rest + Vec3{v[0], v[1], 0}); break;
             case AnimTrack::Rotation: {
                 TurnCache& turn = p.turn;
+                Quat pose = turn.pose;
                 if (!turn.valid || turn.angle != v[0]) {
                     // What setting the local rotation to the rest rotation times the turn stores.
-                    turn.pose = (p.restRot * turnAboutZ(v[0])).normalized();
+                    pose = (p.restRot * turnAboutZ(v[0])).normalized();
+                    turn.pose = pose;
                     turn.angle = v[0];
                     turn.valid = true;
                 }
-                obj.world()->data(obj.id()).localRotation = turn.pose;
+                obj.world()->data(obj.id()).localRotation = pose;
                 break;
             }
             case AnimTrack::Scale: {
@@ -296,15 +341,16 @@ void Animator::apply() {
 }
 
 void Animator::step(float dt) {
+    // The pose's tracks, the objects they move and the transitions' values lie apart in
+    // memory: ask for all of them now, so that they arrive together while the controller is
+    // checked and the transitions are tested.
+    fetchAhead(pose_);
+    __builtin_prefetch(conditionValue_.data());
+    __builtin_prefetch(conditionStart_.data());
+    if (World* w = object().world())
+        for (uint32_t i = 0; i < fetchCount_; ++i) w->prefetchObject({fetchTargets_[i], 0});
     if (!(dt > 0.f) || !load()) return;
     if (!begun_) begin();
-    // The pose's tracks and their objects lie apart in memory: ask for all of them now, so
-    // that they arrive together while the transitions are checked.
-    fetchAhead(pose_);
-    for (const PoseTrack& p : pose_) {
-        if (World* w = p.obj.world()) w->prefetchObject(p.obj.id());
-        __builtin_prefetch(p.keys);
-    }
     stateTime += dt;
     if (conditionsOf_ != ctrl_.get()) {
         conditionsOf_ = ctrl_.get();

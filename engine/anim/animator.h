@@ -50,6 +50,11 @@ private:
     // The current state's tracks in order, laid out when the state is entered.
     std::vector<PoseTrack> pose_;
     std::vector<Target> targets_;
+    // The objects the current state moves, by object index (at most this many), kept here so
+    // that a frame step can ask for them at once instead of after reading its tracks.
+    static constexpr size_t kFetchedTargets = 8;
+    std::array<uint32_t, kFetchedTargets> fetchTargets_{};
+    uint32_t fetchCount_ = 0;
 
 public:
     void setBool(std::string_view name, bool value);
@@ -92,8 +97,8 @@ private:
     // rest rotation turned by it, normalised): angles repeat often, and then the rotation needs
     // no new sine, cosine, product or length.
     struct TurnCache {
-        float angle = 0.f;
         Quat pose;
+        float angle = 0.f;
         bool valid = false;
     };
     // A track of the current state with all a frame reads of it: its kind and its keys in
@@ -110,7 +115,11 @@ private:
         Vec3 rest;        // the rest position of a position track, the rest scale of a scale track
         const AnimTrack* track = nullptr;
         TurnCache turn;
+        // Where the last sample fell: 0 not known, i in 1..keyCount-1 between keys i-1 and i,
+        // keyCount at or after the last key.
+        uint32_t segment = 0;
     };
+    static std::array<float, 2> sampleTrack(PoseTrack& p, float t);
     bool load();
     void begin();
     void enter(int index);
