@@ -685,9 +685,9 @@ TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {
         sphere(spheres.back(), 0.4f);
         spheres.back().addComponent<TriggerLog>();
     }
-    auto names = [](int from, int every) {
+    auto names = [](int from, int every, int to = 100) {
         std::vector<std::string> out;
-        for (int i = from; i < 100; i += every) out.push_back("s" + std::to_string(i) + "<-b" + std::to_string(i));
+        for (int i = from; i < to; i += every) out.push_back("s" + std::to_string(i) + "<-b" + std::to_string(i));
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -703,6 +703,23 @@ TEST_F(Physics, ManyContactsBeginAgainOnlyAfterSeparatingOrANewCollider) {
     for (int i = 0; i < 100; i += 2) spheres[i].setPosition({float(i) * 3 + 0.5f, 0, 0});
     frames();
     EXPECT_EQ(heard(), names(0, 2));
+    gHeard.clear();
+
+    // A long run of pairs parts at once (the pairs made first, and some in the middle) while
+    // the rest go on touching: only the run begins again, once it is back.
+    auto moveRuns = [&](float dy) {
+        for (int i = 0; i < 100; ++i)
+            if (i < 60 || (i >= 70 && i < 80)) spheres[i].setPosition({float(i) * 3 + 0.5f, dy, 0});
+    };
+    moveRuns(50);
+    frames();
+    EXPECT_TRUE(gHeard.empty());
+    moveRuns(0);
+    frames();
+    std::vector<std::string> runs = names(0, 1, 60), middle = names(70, 1, 80);
+    runs.insert(runs.end(), middle.begin(), middle.end());
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(heard(), runs);
     gHeard.clear();
 
     std::vector<ComponentId> old;

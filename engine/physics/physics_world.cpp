@@ -1033,11 +1033,13 @@ void PhysicsWorld::recordContacts() {
     // Merge with the previous step's list (kept sorted by the same pairs). Most pairs either
     // go on touching or are new in about equal numbers, so the merge decides without branches:
     // each pair is written as kept and as begun, and the counts say which writes stay.
-    if (current_.size() < n + 1) current_.resize(n + 1);
+    // Past the last pair, keys no pair has (a pair's first slot is below its second), as many
+    // as the merge looks ahead.
+    constexpr size_t kLook = 4;
+    if (current_.size() < n + kLook) current_.resize(n + kLook);
     const size_t pn = previousCount_;
-    if (previous_.size() < pn + 1) previous_.resize(pn + 1);
-    // Past the last pair, a key no pair has (a pair's first slot is below its second).
-    previous_[pn] = {~uint64_t(0), 0};
+    if (previous_.size() < pn + kLook) previous_.resize(pn + kLook);
+    std::fill(previous_.begin() + pn, previous_.begin() + pn + kLook, Contact{~uint64_t(0), 0});
     Contact* const current = current_.data();
     const Contact* const previous = previous_.data();
     const Event* const touching = touching_.data();
@@ -1052,10 +1054,13 @@ void PhysicsWorld::recordContacts() {
         const uint64_t key = in[i].key;
         const Event& e = touching[in[i].found];
         const uint64_t gens = uint64_t(e.a.gen) << 32 | e.b.gen;
-        // The pairs that ended since: mostly none or one or two.
-        j += previous[j].key < key;
-        j += previous[j].key < key;
-        while (previous[j].key < key) ++j;
+        // Past the pairs that ended since: mostly none to three, counted at once (the next
+        // pair's count waits on this one's, not on each step).
+        const Contact* const p = previous + j;
+        const size_t ended = size_t(p[0].key < key) + (p[1].key < key) + (p[2].key < key) + (p[3].key < key);
+        j += ended;
+        if (ended == kLook)
+            while (previous[j].key < key) ++j;
         const bool fresh = key != last;  // a pair found twice counts once
         last = key;
         current[kept] = {key, gens};
