@@ -512,6 +512,37 @@ TEST_F(CoreWorld, MessageWithoutHandlerLogsOneLineAndChangesNothing) {
     EXPECT_EQ(p.pings, 0);
 }
 
+TEST_F(CoreWorld, LookupsOfManyNamesFollowTheirObjectsAsNamesComeAndGo) {
+    // More names than the lookups keep at hand, many sharing length and letters, each taken
+    // and given up again while it is looked up.
+    std::vector<std::string> names;
+    for (int i = 0; i < 90; ++i) names.push_back((i % 3 ? "Arrow" : "t_") + std::to_string(i % 30) + (i < 45 ? "" : " (copy)"));
+    std::vector<ObjectRef> made;
+    uint32_t seed = 777;
+    auto pick = [&](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return size_t(seed >> 8) % n;
+    };
+    for (int step = 0; step < 800; ++step) {
+        if (made.empty() || pick(3) != 0) {
+            made.push_back(w.create(names[pick(names.size())]));
+        } else {
+            const size_t k = pick(made.size());
+            w.remove(made[k]);
+            made.erase(made.begin() + std::ptrdiff_t(k));
+            w.frame(1.f / 60);
+        }
+        const std::string& asked = names[pick(names.size())];
+        ObjectRef expected;
+        for (const ObjectRef& o : made)
+            if (o.name() == asked) {
+                expected = o;
+                break;
+            }
+        ASSERT_EQ(w.find(asked), expected) << "step " << step << ", " << asked;
+    }
+}
+
 TEST_F(CoreWorld, MessageNamesAreTakenFromTheirTextNotWhereItLives) {
     ObjectRef o = w.create("o");
     auto& names = o.addComponent<CoreNames>();

@@ -109,10 +109,28 @@ ObjectRef World::create(std::string_view name, ObjectRef parent) {
     return r;
 }
 
-ObjectRef World::find(std::string_view name) const {
+size_t World::nameCacheSlot(std::string_view name) {
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(name[i])); };
+    return (n * 7 + at(0) * 31 + at(n / 2) * 17 + at(n - 1) * 131) % kNameCache;
+}
+
+World::NameList* World::listOf(std::string_view name) const {
+    NameCacheEntry& e = nameCache_[nameCacheSlot(name)];
+    if (e.list && *e.key == name) return e.list;
     auto it = names_.find(name);
-    if (it == names_.end()) return {};
-    const NameList& list = it->second;
+    if (it == names_.end()) return nullptr;
+    // The map's entries stay where they are until erased (unindexName forgets them then).
+    e.key = &it->first;
+    e.list = const_cast<NameList*>(&it->second);
+    return e.list;
+}
+
+ObjectRef World::find(std::string_view name) const {
+    const NameList* found = listOf(name);
+    if (!found) return {};
+    const NameList& list = *found;
     for (size_t i = list.first; i < list.slots.size(); ++i) {
         uint32_t index = list.slots[i];
         if (index == kNone) continue;
@@ -123,21 +141,24 @@ ObjectRef World::find(std::string_view name) const {
 }
 
 void World::indexName(uint32_t index) {
-    NameList& list = names_[objects_[index].name];
+    NameList* found = listOf(objects_[index].name);
+    NameList& list = found ? *found : names_[objects_[index].name];
     namePos_[index] = uint32_t(list.slots.size());
     list.slots.push_back(index);
     ++list.live;
 }
 
 void World::unindexName(uint32_t index) {
-    auto it = names_.find(objects_[index].name);
-    if (it == names_.end()) return;
-    NameList& list = it->second;
+    NameList* found = listOf(objects_[index].name);
+    if (!found) return;
+    NameList& list = *found;
     uint32_t pos = namePos_[index];
     if (pos >= list.slots.size() || list.slots[pos] != index) return;  // not listed under it
     namePos_[index] = kNone;
     if (--list.live == 0) {
-        names_.erase(it);
+        for (NameCacheEntry& e : nameCache_)
+            if (e.list == &list) e = {};
+        names_.erase(objects_[index].name);
         return;
     }
     list.slots[pos] = kNone;

@@ -351,6 +351,16 @@ private:
         uint32_t live = 0;            // entries that are not holes
     };
     std::unordered_map<std::string, NameList, StrHash, std::equal_to<>> names_;
+    // The lists of the names looked up last, by a few of their letters, so that the names the
+    // game asks for every frame are not hashed each time; an entry is confirmed by its text.
+    struct NameCacheEntry {
+        const std::string* key = nullptr;  // the map's own key
+        NameList* list = nullptr;
+    };
+    static constexpr size_t kNameCache = 32;
+    static size_t nameCacheSlot(std::string_view name);
+    NameList* listOf(std::string_view name) const;  // null when no object has the name
+    mutable NameCacheEntry nameCache_[kNameCache];
     std::vector<uint32_t> namePos_;  // by object index: its place in its name's list
     std::vector<uint32_t> removalOrder_;  // destroyObjectNow's lists, kept for their storage
     // instantiate's lists, kept for their storage, and where each template object was copied to
