@@ -531,9 +531,11 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
     F4 rBounds{-pass.run.x0, -pass.run.y0, pass.run.x1, pass.run.y1};
     uint32_t rCount = pass.run.count;
     for (; k < kn; ++k) {
-        const auto* c = static_cast<const Collider*>(items[k]);
         const uint32_t index = owners[k];
         const World::ObjectData& d = objects[index];
+        // Many here are put away (templates, inactive parts): their components are not read.
+        if (!objectTakesPart(d)) continue;
+        const auto* c = static_cast<const Collider*>(items[k]);
         if (!takesPart(*c, d)) continue;
         const bool root = d.parent == World::kNone;
         const bool ownTurn = !unrotated(d.localRotation);
