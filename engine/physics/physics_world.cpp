@@ -1128,18 +1128,38 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     // each comparison holds for every finite bound).
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const F4 upper{gx1, gy1, kInf, kInf}, lower{-kInf, -kInf, gx0, gy0};
+    auto inside = [&](uint32_t a) {
+        F4 pa;
+        std::memcpy(&pa, &proxies[a], sizeof pa);
+        const I4 in = (pa <= upper) & (pa >= lower);
+#if defined(__SSE__)
+        F4 lanes;
+        std::memcpy(&lanes, &in, sizeof lanes);
+        return uint32_t(__builtin_ia32_movmskps(lanes) == 15);
+#else
+        uint64_t half[2];
+        std::memcpy(half, &in, sizeof half);
+        return uint32_t((half[0] & half[1]) == ~uint64_t(0));
+#endif
+    };
+    // A layer's proxies are in order; usually they follow one another as well.
+    const bool together = kb < ke && order[ke - 1] - order[kb] == ke - 1 - kb;
+    const uint32_t offset = kb < ke ? order[kb] - kb : 0;
     for (uint32_t k = kb; k < ke;) {
         const uint32_t end = std::min(ke, k + kPicks);
         uint32_t m = 0;
-        for (; k < end; ++k) {
-            const uint32_t a = order[k];
-            F4 pa;
-            std::memcpy(&pa, &proxies[a], sizeof pa);
-            const I4 inside = (pa <= upper) & (pa >= lower);
-            uint64_t half[2];
-            std::memcpy(half, &inside, sizeof half);
-            picked[m] = a;
-            m += (half[0] & half[1]) == ~uint64_t(0);
+        if (together) {
+            for (; k < end; ++k) {
+                const uint32_t a = k + offset;
+                picked[m] = a;
+                m += inside(a);
+            }
+        } else {
+            for (; k < end; ++k) {
+                const uint32_t a = order[k];
+                picked[m] = a;
+                m += inside(a);
+            }
         }
         for (uint32_t t = 0; t < m; ++t) query(picked[t]);
     }
