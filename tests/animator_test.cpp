@@ -205,11 +205,13 @@ TEST(Animator, AMotionShowsItsKeysAtTheTimeWithinTheLoopHoweverTheClockMoves) {
     anim.controller = "test_sway";
     const AnimTrack& track = anim.controllerData()->states[0].tracks[0];
     auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-    // Small and large steps, whole loops, and the clock set back, far ahead and past 2^24 loops.
+    // Small and large steps, whole loops, and the clock set back a little or a lot, far ahead
+    // and past 2^24 loops.
     const float steps[] = {1 / 60.f, 0.013f, 0.7f, 1 / 60.f, 5.37f, 0.05f, 1.4f, 0.35f};
     const float settings[] = {0.f, 0.31f, 0.049f, 55.55f, 0.3f, 7000.123f, 2.5e7f, 0.65f};
     for (int i = 0; i < 400; ++i) {
         if (i % 50 == 49) anim.stateTime = settings[(i / 50) % 8];
+        if (i % 10 == 4 && anim.stateTime > 1.f && anim.stateTime < 1e7f) anim.stateTime -= 0.45f;
         anim.step(steps[i % 8]);
         const auto v = track.sample(std::fmod(anim.stateTime, 0.7f));
         const Vec3 p = o.localPosition();

@@ -39,12 +39,15 @@ Quat turnAboutZ(float degrees) {
 // multiples of the length's last place, so t / length lies at least 2^-24 from any whole number
 // it is not; under 2^24 loops the quotient in double is off by less than 2^-29 and its whole
 // part is the count of whole loops, whose product with the length and the difference left are
-// exact in double.
-float loopTime(float t, float length) {
+// exact in double. `loops` keeps the count found last: while the time is still within that
+// loop, what is left lies in [0, length), the one remainder there is, and no division is needed.
+float loopTime(float t, float length, double& loops) {
     if (t >= 0.f && t < length) return t;
     const double dt = t, dl = length;
     if (!(t >= length && length > 0.f && dt < dl * 16777216.0)) return std::fmod(t, length);
-    const double loops = double(int64_t(dt / dl));
+    const double left = dt - loops * dl;
+    if (left >= 0.0 && left < dl) return float(left);
+    loops = double(int64_t(dt / dl));
     return float(dt - loops * dl);
 }
 }  // namespace
@@ -299,7 +302,7 @@ inline std::array<float, 2> Animator::sampleTrack(PoseTrack& p, float t) {
 void Animator::apply() {
     const AnimState& st = ctrl_->states[size_t(current_)];
     float t = stateTime;
-    if (st.loop && st.length > 0.f) t = loopTime(t, st.length);
+    if (st.loop && st.length > 0.f) t = loopTime(t, st.length, loops_);
     else t = std::min(t, st.length);
     for (size_t k = 0; k < pose_.size(); ++k) {
         PoseTrack& p = pose_[k];

@@ -55,6 +55,7 @@ private:
     static constexpr size_t kFetchedTargets = 8;
     std::array<uint32_t, kFetchedTargets> fetchTargets_{};
     uint32_t fetchCount_ = 0;
+    double loops_ = 0;  // whole loops of the state's length found last in its time
 
 public:
     void setBool(std::string_view name, bool value);
