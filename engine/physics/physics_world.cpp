@@ -189,7 +189,21 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
     return tmin;
 }
 
-bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kUsedAt = offsetof(World::ObjectData, used);
+static_assert(offsetof(World::ObjectData, activeInHierarchy) == kUsedAt + 2 && offsetof(World::ObjectData, asset) == kUsedAt + 4 &&
+                  offsetof(World::ObjectData, triggerHandlers) + sizeof(uint16_t) == kUsedAt + 8,
+              "the flags an object takes part by lie in the eight bytes from `used` on");
+#pragma GCC diagnostic pop
+inline bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
+// The same, its three flags (each 0 or 1) read at once, the byte of `used` lowest.
+static_assert(std::endian::native == std::endian::little);
+inline bool objectTakesPartAtOnce(const World::ObjectData& d) {
+    uint64_t flags;
+    std::memcpy(&flags, reinterpret_cast<const char*>(&d) + kUsedAt, sizeof(flags));
+    return (flags & 0xFF00FF00FFull) == 0x0000010001ull;
+}
 
 // Fetches an object's data ahead of its use: the bytes up to its local transform, what the
 // steps read. The world starts each object's data on a cache line and keeps those bytes on
@@ -461,7 +475,7 @@ void PhysicsWorld::integrate(World& world, float dt) {
         auto* rb = static_cast<RigidBody*>(items[k]);
         if (rb->isKinematic) continue;
         World::ObjectData& d = objects[owners[k]];
-        if (!objectTakesPart(d)) continue;
+        if (!objectTakesPartAtOnce(d)) continue;
         Vec3 v = rb->velocity;
         if (rb->useGravity) v += fall;
         if (rb->drag > 0.f) v *= 1.f / (1.f + rb->drag * dt);
