@@ -973,10 +973,12 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     return shapesOverlap(sa, sb);
 }
 
+template <bool sameLayer>
 [[gnu::always_inline]] inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b, const Compact& ca,
                                                           const Compact& cb) {
     if (!((flags_[a] | flags_[b]) & kTrigger)) return;
-    if (objIndex_[a] == objIndex_[b]) return;
+    // A collider is on its object's layer, so two on different layers are on two objects.
+    if (sameLayer && objIndex_[a] == objIndex_[b]) return;
     if (!overlap(a, b, ca, cb)) return;
     // Two roots are two different objects, so they cannot share a body.
     if (!(flags_[a] & flags_[b] & kRoot)) {
@@ -1103,7 +1105,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
             if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
                 continue;
             if (flags_[b] & kOversize) continue;
-            testPair(world, a, b, compact_[a], compact_[b]);
+            testPair<false>(world, a, b, compact_[a], compact_[b]);
         }
     }
 }
@@ -1130,7 +1132,7 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
             const SweepEntry& pb = entries[i];
             // One branch for the four sides (all bounds are finite).
             if (!((pb.lo <= hi) & (lo <= pb.hi) & (pb.olo <= ohi) & (olo <= pb.ohi))) continue;
-            testPair(world, a, pb.proxy, ca, pb.shape);
+            testPair<false>(world, a, pb.proxy, ca, pb.shape);
         }
     };
     // Most of a layer lies away from the other: the colliders within the other's bounds are
@@ -1192,7 +1194,7 @@ void PhysicsWorld::findPairsWithin(World& world, int layer) {
         for (uint32_t j = i + 1; j < last; ++j) {
             const SweepEntry& pb = entries[j];
             if (!((pb.lo <= pa.hi) & (pa.lo <= pb.hi) & (pb.olo <= pa.ohi) & (pa.olo <= pb.ohi))) continue;
-            testPair(world, pa.proxy, pb.proxy, pa.shape, pb.shape);
+            testPair<true>(world, pa.proxy, pb.proxy, pa.shape, pb.shape);
         }
     }
 }
@@ -1216,7 +1218,7 @@ void PhysicsWorld::findPairs(World& world) {
                 if (b == a || ((flags_[b] & kOversize) && b < a)) continue;
                 const Proxy& pb = proxies_[b];
                 if (pa.minx > pb.maxx || pb.minx > pa.maxx || pa.miny > pb.maxy || pb.miny > pa.maxy) continue;
-                testPair(world, a, b, compact_[a], compact_[b]);
+                testPair<true>(world, a, b, compact_[a], compact_[b]);
             }
         }
     }

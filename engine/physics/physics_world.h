@@ -102,6 +102,8 @@ private:
     void buildGrid();
     void findPairs(World& world);
     // ca and cb: the records of a and b, wherever the caller reads them from.
+    // sameLayer: a and b may be on one layer (else they cannot be on one object).
+    template <bool sameLayer>
     void testPair(World& world, uint32_t a, uint32_t b, const Compact& ca, const Compact& cb);
     bool overlap(uint32_t a, uint32_t b, const Compact& ca, const Compact& cb) const;
     void shapeOf(uint32_t proxy, Shape& out) const;
