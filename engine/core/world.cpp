@@ -30,6 +30,7 @@ void resetKeepingStorage(World::ObjectData& d) {
     d.localRotation = Quat{};
     d.localScale = Vec3{1, 1, 1};
     d.triggerSlot = 0;
+    d.triggerComponent = nullptr;
     d.name.clear();
     d.tag.clear();
     d.children.clear();
@@ -547,7 +548,10 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
     objects_[objIndex].components.push_back(id);
-    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) objects_[objIndex].triggerSlot = index;
+    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) {
+        objects_[objIndex].triggerSlot = index;
+        objects_[objIndex].triggerComponent = raw;
+    }
     ++stats_.components;
     return id;
 }
@@ -604,11 +608,16 @@ void World::destroyComponentNow(ComponentId id) {
         ObjectData& d = objects_[c->object_.index];
         const auto before = d.components.size();
         d.components.erase(std::remove(d.components.begin(), d.components.end(), id), d.components.end());
-        if (c->type_->hasTrigger && d.components.size() != before && --d.triggerHandlers == 1) {
-            for (ComponentId other : d.components) {
-                if (comps_[other.index].ptr && comps_[other.index].ptr->type_->hasTrigger) {
-                    d.triggerSlot = other.index;
-                    break;
+        if (c->type_->hasTrigger && d.components.size() != before) {
+            --d.triggerHandlers;
+            d.triggerComponent = nullptr;
+            if (d.triggerHandlers == 1) {
+                for (ComponentId other : d.components) {
+                    if (comps_[other.index].ptr && comps_[other.index].ptr->type_->hasTrigger) {
+                        d.triggerSlot = other.index;
+                        d.triggerComponent = comps_[other.index].ptr.get();
+                        break;
+                    }
                 }
             }
         }
@@ -752,7 +761,7 @@ void World::deliverTrigger(ObjectRef target, Collider& other) {
     if (!d.activeInHierarchy) return;
     if (d.triggerHandlers == 0) return;
     if (d.triggerHandlers == 1) {
-        Component* c = comps_[d.triggerSlot].ptr.get();
+        Component* c = d.triggerComponent;
         // A component being removed this frame still hears this frame's contacts.
         if (c && c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
         return;

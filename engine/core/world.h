@@ -265,6 +265,9 @@ public:
         std::string tag;
         std::vector<uint32_t> children;
         std::vector<ComponentId> components;
+        // Its trigger handler while it has exactly one (the component in slot triggerSlot),
+        // beside the component list that a contact's delivery fetches ahead anyway.
+        Component* triggerComponent = nullptr;
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
