@@ -308,6 +308,18 @@ void World::setChildWorldPosition(ObjectData& d, Vec3 p) {
     d.localPosition = invertAffinePoint(m, p);
 }
 
+namespace {
+// The arithmetic of a child's move, apart from the lookups before it: the step arrives in
+// registers here, where the lookups would have left it in memory in a shape its reads do not
+// match (a stall on each move).
+[[gnu::noinline]] void moveChild(Vec3& localPosition, const Affine& m, Quat worldRotation, Vec3 v) {
+    const Vec3 p = m.apply(localPosition) + worldRotation.rotate(v);
+    // Under a parent scaled to zero no local position gives p; the object then stays put.
+    if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
+    localPosition = invertAffinePoint(m, p);
+}
+}  // namespace
+
 void World::translateSelf(ObjectId id, Vec3 v) {
     ObjectData& d = data(id);
     if (d.parent == kNone) {
@@ -315,11 +327,9 @@ void World::translateSelf(ObjectId id, Vec3 v) {
         return;
     }
     // The parent's matrix is looked up once for reading the world position and for writing it.
-    const Affine m = cachedWorldMatrix(d.parent);
-    const Vec3 p = m.apply(d.localPosition) + childWorldRotation(d).rotate(v);
-    // Under a parent scaled to zero no local position gives p; the object then stays put.
-    if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
-    d.localPosition = invertAffinePoint(m, p);
+    const Affine& m = cachedWorldMatrix(d.parent);
+    const Quat r = childWorldRotation(d);
+    moveChild(d.localPosition, m, r, v);
 }
 
 void World::setChildWorldRotation(ObjectData& d, Quat q) {
