@@ -320,12 +320,24 @@ namespace {
 }
 }  // namespace
 
-void World::translateSelf(ObjectId id, Vec3 v) {
+// g++ gathers the step's y and z for its vector arithmetic from where the step was stored as x
+// and y plus z, which the processor cannot forward (a stall on each move); done lane by lane
+// the arithmetic is the same, product for product.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ENGINE_LANE_BY_LANE [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define ENGINE_LANE_BY_LANE
+#endif
+
+ENGINE_LANE_BY_LANE void World::translateSelf(ObjectId id, Vec3 v) {
     ObjectData& d = data(id);
-    if (d.parent == kNone) {
-        d.localPosition = d.localPosition + d.localRotation.rotate(v);
-        return;
-    }
+    // A child's move is made apart, so that a root's, which calls nothing, keeps the step in
+    // registers too.
+    if (d.parent != kNone) return translateChild(d, v);
+    d.localPosition = d.localPosition + d.localRotation.rotate(v);
+}
+
+void World::translateChild(ObjectData& d, Vec3 v) {
     // The parent's matrix is looked up once for reading the world position and for writing it.
     const Affine& m = cachedWorldMatrix(d.parent);
     const Quat r = childWorldRotation(d);

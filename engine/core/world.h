@@ -312,6 +312,7 @@ private:
     void setChildWorldPosition(ObjectData& d, Vec3 p);
     Quat childWorldRotation(const ObjectData& d) const;
     void setChildWorldRotation(ObjectData& d, Quat q);
+    [[gnu::noinline]] void translateChild(ObjectData& d, Vec3 v);
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
