@@ -298,6 +298,48 @@ TEST_F(CoreWorld, FrameStepThatReplacesTheSceneSkipsTheComponentsItTookAway) {
     EXPECT_EQ(countOf("update:c"), 2u);
 }
 
+// Writes its number down in each frame step.
+std::vector<int> gSteps;
+class CoreNumbered : public Component {
+public:
+    int number = 0;
+    void onUpdate(float) override { gSteps.push_back(number); }
+};
+ENGINE_COMPONENT(CoreNumbered)
+
+TEST_F(CoreWorld, FrameStepsKeepTheirStartOrderAsComponentsComeAndGo) {
+    // Components go one by one, in bursts and all at once, their slots are taken again, and
+    // each frame steps exactly those that are left, in the order they started.
+    std::vector<CoreNumbered*> live;  // in start order
+    ObjectRef holder = w.create("holder");
+    uint32_t seed = 99;
+    auto pick = [&](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return size_t(seed >> 8) % n;
+    };
+    int next = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        const size_t removals = live.empty() ? 0 : pick(frame % 37 == 0 ? live.size() + 1 : 4);
+        for (size_t k = 0; k < removals && !live.empty(); ++k) {
+            const size_t at = pick(live.size());
+            live[at]->removeSelf();  // no more steps from now on
+            live.erase(live.begin() + std::ptrdiff_t(at));
+        }
+        // Made before the frame, so they start and step in it.
+        const size_t adds = pick(frame % 50 == 0 ? 40 : 6);
+        for (size_t k = 0; k < adds; ++k) {
+            auto& c = (pick(3) == 0 ? holder : w.create("o")).addComponent<CoreNumbered>();
+            c.number = next++;
+            live.push_back(&c);
+        }
+        gSteps.clear();
+        w.frame(1.f / 60);
+        std::vector<int> expected;
+        for (const CoreNumbered* c : live) expected.push_back(c->number);
+        ASSERT_EQ(gSteps, expected) << "frame " << frame;
+    }
+}
+
 TEST_F(CoreWorld, ObjectsOfAClassStayBesideItsComponentsAsTheyComeAndGo) {
     std::vector<ObjectRef> objs;
     for (const char* name : {"a", "b", "c", "d"}) {
