@@ -519,7 +519,9 @@ const PhysicsWorld::Columns& PhysicsWorld::newParentMatrix(World& world, uint32_
     return matrices_[index];
 }
 
-// The records of a gathered collider, as proxy `proxy`.
+// The records of a gathered collider, as proxy `proxy`. Every caller passes as rect exactly
+// centre - ext and centre + ext (x and y), so a sorted collider's bounds are worked out again
+// from its centre and extents, to the same floats.
 template <class Rect>
 [[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
                                                           const Rect& rect, ComponentId id, uint32_t index, uint8_t flags,
@@ -858,15 +860,17 @@ void PhysicsWorld::sortLayer(int l) {
     if (bucketOfEntry_.size() < n) bucketOfEntry_.resize(n);
     uint32_t* const bucket = bucketOfEntry_.data();
     const uint32_t* const order = order_.data();
-    const Proxy* const proxies = proxies_.data();
-    // A counting sort by bucket: count, then place.
+    const Compact* const compact = compact_.data();
+    // A counting sort by bucket: count, then place. The bounds are the proxies' (from the same
+    // centre and extents), read from the records the entries carry.
     double reach = 0;
     uint32_t kept = 0;
     const bool alongY = g.alongY;
     for (uint32_t k = b; k < e; ++k) {
         const uint32_t i = order[k];
-        const Proxy& p = proxies[i];
-        const float plo = alongY ? p.miny : p.minx, phi = alongY ? p.maxy : p.maxx;
+        const Compact& r = compact[i];
+        const float plo = alongY ? r.center.y - r.ext.y : r.center.x - r.ext.x;
+        const float phi = alongY ? r.center.y + r.ext.y : r.center.x + r.ext.x;
         if (phi - plo > longest) {
             flags_[i] |= kOversize;
             oversizeList_.push_back(i);
@@ -883,18 +887,32 @@ void PhysicsWorld::sortLayer(int l) {
     g.entryCount = kept;
     for (uint32_t c = 0; c <= g.lastBucket; ++c) start[c + 1] += start[c];
     SweepEntry* const out = entries_.data() + g.entryBase;
-    const Compact* const compact = compact_.data();
     for (uint32_t k = b; k < e; ++k) {
         const uint32_t c = bucket[k - b];
         if (c == ~0u) continue;
         const uint32_t i = order[k];
-        const Proxy& p = proxies[i];
-        out[start[c]++] = alongY ? SweepEntry{p.miny, p.maxy, p.minx, p.maxx, i, compact[i]}
-                                 : SweepEntry{p.minx, p.maxx, p.miny, p.maxy, i, compact[i]};
+        out[start[c]++] = SweepEntry{compact[i], i};
     }
     for (uint32_t c = g.lastBucket + 1; c > 0; --c) start[c] = start[c - 1];
     start[0] = 0;
 }
+
+namespace {
+
+// A sorted collider's bounds along the axis (lo, hi) and across it (olo, ohi): its proxy's, from
+// the same centre and extents.
+template <bool alongY>
+struct SweepBounds {
+    float lo, hi, olo, ohi;
+    template <class Record>
+    explicit SweepBounds(const Record& c)
+        : lo(alongY ? c.center.y - c.ext.y : c.center.x - c.ext.x),
+          hi(alongY ? c.center.y + c.ext.y : c.center.x + c.ext.x),
+          olo(alongY ? c.center.x - c.ext.x : c.center.y - c.ext.y),
+          ohi(alongY ? c.center.x + c.ext.x : c.center.y + c.ext.y) {}
+};
+
+}  // namespace
 
 uint32_t PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
     uint32_t& cached = body_[proxy];
@@ -1110,6 +1128,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
     }
 }
 
+template <bool alongY>
 void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     const Grid& g = grids_[plan.grid];
     const uint32_t* const start = cellStart_.data() + g.base;
@@ -1117,8 +1136,7 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     const uint32_t* const order = order_.data();
     const Proxy* const proxies = proxies_.data();
     const float gx0 = g.minx, gy0 = g.miny, gx1 = g.maxx, gy1 = g.maxy;
-    const bool alongY = g.alongY;
-    auto query = [&](uint32_t a) {
+    auto query = [&](uint32_t a) __attribute__((always_inline)) {
         if (flags_[a] & kOversize) return;
         const Proxy& pa = proxies[a];
         const float lo = alongY ? pa.miny : pa.minx, hi = alongY ? pa.maxy : pa.maxx;
@@ -1129,10 +1147,11 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
         const uint32_t first = start[g.bucketOf(floatAtOrBelow(double(lo) - g.reach))];
         const uint32_t last = start[g.bucketOf(hi) + 1];
         for (uint32_t i = first; i < last; ++i) {
-            const SweepEntry& pb = entries[i];
+            const SweepEntry& e = entries[i];
+            const SweepBounds<alongY> pb(e.shape);
             // One branch for the four sides (all bounds are finite).
             if (!((pb.lo <= hi) & (lo <= pb.hi) & (pb.olo <= ohi) & (olo <= pb.ohi))) continue;
-            testPair<false>(world, a, pb.proxy, ca, pb.shape);
+            testPair<false>(world, a, e.proxy, ca, e.shape);
         }
     };
     // Most of a layer lies away from the other: the colliders within the other's bounds are
@@ -1181,6 +1200,7 @@ void PhysicsWorld::findPairsSorted(World& world, const Plan& plan) {
     }
 }
 
+template <bool alongY>
 void PhysicsWorld::findPairsWithin(World& world, int layer) {
     // Each collider against those after it in bucket order up to the bucket of its high end:
     // a later one that starts in an earlier bucket cannot be, and one in the same bucket that
@@ -1189,12 +1209,14 @@ void PhysicsWorld::findPairsWithin(World& world, int layer) {
     const uint32_t* const start = cellStart_.data() + g.base;
     const SweepEntry* const entries = entries_.data() + g.entryBase;
     for (uint32_t i = 0, n = g.entryCount; i < n; ++i) {
-        const SweepEntry pa = entries[i];
+        const SweepEntry ea = entries[i];
+        const SweepBounds<alongY> pa(ea.shape);
         const uint32_t last = start[g.bucketOf(pa.hi) + 1];
         for (uint32_t j = i + 1; j < last; ++j) {
-            const SweepEntry& pb = entries[j];
+            const SweepEntry& eb = entries[j];
+            const SweepBounds<alongY> pb(eb.shape);
             if (!((pb.lo <= pa.hi) & (pa.lo <= pb.hi) & (pb.olo <= pa.ohi) & (pa.olo <= pb.ohi))) continue;
-            testPair<true>(world, pa.proxy, pb.proxy, pa.shape, pb.shape);
+            testPair<true>(world, ea.proxy, eb.proxy, ea.shape, eb.shape);
         }
     }
 }
@@ -1204,8 +1226,14 @@ void PhysicsWorld::findPairs(World& world) {
     touching_.clear();
     for (const Plan& plan : pairPlan_) {
         if (plan.direct) findPairsDirect(world, plan);
-        else if (plan.query == plan.grid) findPairsWithin(world, plan.query);
-        else findPairsSorted(world, plan);
+        else if (plan.query == plan.grid) {
+            if (grids_[plan.grid].alongY) findPairsWithin<true>(world, plan.query);
+            else findPairsWithin<false>(world, plan.query);
+        } else if (grids_[plan.grid].alongY) {
+            findPairsSorted<true>(world, plan);
+        } else {
+            findPairsSorted<false>(world, plan);
+        }
     }
     // Colliders too long for their layer's buckets: against every collider of a touching layer.
     for (uint32_t a : oversizeList_) {

@@ -212,11 +212,11 @@ private:
             return uint32_t(f);
         }
     };
-    // A sorted collider's bounds along the axis (lo, hi) and across it (olo, ohi), with its record.
+    // A sorted collider's record, at hand for the pairs it is in. Its 2D bounds are its centre
+    // less and plus its extents, exactly as gather wrote them (see writeProxy).
     struct SweepEntry {
-        float lo, hi, olo, ohi;
+        Compact shape;
         uint32_t proxy;
-        Compact shape;  // its record, at hand for the pairs it is in
     };
     struct Plan {
         int query, grid;
@@ -224,7 +224,9 @@ private:
     };
     void sortLayer(int layer);
     void findPairsDirect(World& world, const Plan& plan);
+    template <bool alongY>
     void findPairsSorted(World& world, const Plan& plan);
+    template <bool alongY>
     void findPairsWithin(World& world, int layer);
     Grid grids_[kLayerCount];
     std::vector<Plan> pairPlan_;
