@@ -604,8 +604,16 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
     return k;
 }
 
+// The quick gather loop runs measurably faster under g++ when it keeps its frame pointer: the
+// register allocator then lays the loop out with fewer reloads. Other compilers build it as is.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GATHER_LOOP_LAYOUT [[gnu::optimize("no-omit-frame-pointer")]]
+#else
+#define GATHER_LOOP_LAYOUT
+#endif
+
 template <bool isBox, bool careful>
-size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
+GATHER_LOOP_LAYOUT size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
                                const World::ObjectData* const objects, GatherPass& pass) {
     using Shaped = std::conditional_t<isBox, BoxCollider, SphereCollider>;
     // Everything the loop changes lives in locals, written back when it stops: a byte store
