@@ -1,7 +1,9 @@
 // The world: every scene object and component, the frame loop, messages and scene loads.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -181,7 +183,13 @@ public:
     // A removed object's slot keeps its generation until it is reused, so `used` decides.
     // A slot never used has generation 0 and is not in use, so a none id never passes.
     bool alive(ObjectId id) const {
-        return id.index < objectSlots_ && objects_[id.index].gen == id.gen && objects_[id.index].used;
+        if (id.index >= objectSlots_) return false;
+        // The generation and the in-use flag open the record side by side (gen, then used as
+        // 0 or 1) and are tested in one compare.
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t head;
+        std::memcpy(&head, static_cast<const void*>(objects_.data() + id.index), sizeof head);
+        return (head & 0xFF'FFFFFFFFull) == ((uint64_t(1) << 32) | id.gen);
     }
     // Asks the processor for an object's data ahead of its use (a hint only: nothing is checked
     // or read, any id may be given).
@@ -243,7 +251,7 @@ public:
     // on one cache line. A freed slot is reset field by field (resetKeepingStorage in
     // world.cpp): a new field needs its line there.
     struct alignas(64) ObjectData {
-        uint32_t gen = 0;
+        uint32_t gen = 0;  // gen and used open the record: alive() reads them as one
         bool used = false;
         bool activeSelf = true;
         bool activeInHierarchy = true;
