@@ -984,10 +984,16 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
         // A sphere and an aligned box: the same sums as for any box, on the world axes.
         const Compact& s = boxA ? cb : ca;
         const Compact& bx = boxA ? ca : cb;
-        const Vec3 d = s.center - bx.center;
-        const float ex = std::max(std::fabs(d.x) - bx.ext.x, 0.f), ey = std::max(std::fabs(d.y) - bx.ext.y, 0.f),
-                    ez = std::max(std::fabs(d.z) - bx.ext.z, 0.f);
-        return ex * ex + ey * ey + ez * ez <= s.ext.x * s.ext.x;
+        // How far the centre lies outside the box on each axis, all three at once (no branch
+        // per axis): |d| - ext, or 0 inside.
+        const F4 d = lanes(s.center) - lanes(bx.center);
+        I4 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bits &= I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+        F4 ad;
+        std::memcpy(&ad, &bits, sizeof ad);
+        const F4 e = larger(ad - lanes(bx.ext), F4{0, 0, 0, 0});
+        return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= s.ext.x * s.ext.x;
     }
     if (!boxA && !boxB) {
         const float r = ca.ext.x + cb.ext.x;
