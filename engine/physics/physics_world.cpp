@@ -867,6 +867,9 @@ void PhysicsWorld::sortLayer(int l) {
     uint32_t* const start = cellStart_.data() + g.base;
     if (bucketOfEntry_.size() < n) bucketOfEntry_.resize(n);
     uint32_t* const bucket = bucketOfEntry_.data();
+    // The buckets as values of their own: the counts written below could otherwise be any of
+    // the grid's fields, read again for every collider.
+    const Grid sorted = g;
     const uint32_t* const order = order_.data();
     const Compact* const compact = compact_.data();
     // A counting sort by bucket: count, then place. The bounds are the proxies' (from the same
@@ -886,14 +889,14 @@ void PhysicsWorld::sortLayer(int l) {
             continue;
         }
         reach = std::max(reach, double(phi) - double(plo));
-        const uint32_t c = g.bucketOf(plo);
+        const uint32_t c = sorted.bucketOf(plo);
         bucket[k - b] = c;
         ++start[c + 1];
         ++kept;
     }
     g.reach = reach;
     g.entryCount = kept;
-    for (uint32_t c = 0; c <= g.lastBucket; ++c) start[c + 1] += start[c];
+    for (uint32_t c = 0; c <= sorted.lastBucket; ++c) start[c + 1] += start[c];
     SweepEntry* const out = entries_.data() + g.entryBase;
     for (uint32_t k = b; k < e; ++k) {
         const uint32_t c = bucket[k - b];
@@ -901,7 +904,7 @@ void PhysicsWorld::sortLayer(int l) {
         const uint32_t i = order[k];
         out[start[c]++] = SweepEntry{compact[i], i};
     }
-    for (uint32_t c = g.lastBucket + 1; c > 0; --c) start[c] = start[c - 1];
+    for (uint32_t c = sorted.lastBucket + 1; c > 0; --c) start[c] = start[c - 1];
     start[0] = 0;
 }
 
