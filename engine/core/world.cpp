@@ -776,18 +776,7 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
     return handled;
 }
 
-void World::deliverTrigger(ObjectRef target, Collider& other) {
-    if (!target.alive()) return;
-    uint32_t index = target.id().index;
-    const ObjectData& d = objects_[index];
-    if (!d.activeInHierarchy) return;
-    if (d.triggerHandlers == 0) return;
-    if (d.triggerHandlers == 1) {
-        Component* c = d.triggerComponent;
-        // A component being removed this frame still hears this frame's contacts.
-        if (c && c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
-        return;
-    }
+void World::deliverTriggerToAll(uint32_t index, Collider& other) {
     // Handlers may add or remove components: walk a snapshot (on the stack when it is small,
     // since a busy battle delivers thousands of contacts per frame).
     const auto& live = objects_[index].components;

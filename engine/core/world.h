@@ -122,7 +122,8 @@ public:
     // Returns whether a handler ran. A none target throws MissingObject.
     bool send(ObjectRef target, std::string_view name, const MessageArg& arg = {});
     bool broadcast(ObjectRef target, std::string_view name, const MessageArg& arg = {});
-    // Called by the physics: trigger contact of other with the object target.
+    // Called by the physics: trigger contact of other with the object target. An object with
+    // one trigger handler (the usual case) is served right where the contact is delivered.
     void deliverTrigger(ObjectRef target, Collider& other);
 
     // ---- scenes ----
@@ -332,6 +333,7 @@ private:
     void indexName(uint32_t index);
     void unindexName(uint32_t index);
     bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg);
+    void deliverTriggerToAll(uint32_t objIndex, Collider& other);  // an object with several handlers
     void runStarts();
     void drainMainThread();
     bool loadWithProvider(std::string_view name);
@@ -453,6 +455,20 @@ void World::guarded(Component& c, const char* callback, F&& fn) {
 }
 
 inline bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+
+inline void World::deliverTrigger(ObjectRef target, Collider& other) {
+    if (!target.alive()) return;
+    const uint32_t index = target.id().index;
+    const ObjectData& d = objects_[index];
+    if (!d.activeInHierarchy || d.triggerHandlers == 0) return;
+    if (d.triggerHandlers == 1) {
+        Component* c = d.triggerComponent;
+        // A component being removed this frame still hears this frame's contacts.
+        if (c && c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
+        return;
+    }
+    deliverTriggerToAll(index, other);
+}
 
 inline World& ObjectRef::w() const {
     if (!world_ || !world_->alive(id_)) missing();
