@@ -16,10 +16,13 @@ common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -
 dirs=()
 for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path 'engine/platform/*' | sort)
-export cxx out
+# An object is kept only when it is newer than its source and than every header (a changed
+# header changes what every object that includes it must be).
+newestHeader=$(find "${dirs[@]}" -name '*.h' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+export cxx out newestHeader
 printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} bash -c '
   obj="$out/obj/$(echo "{}" | tr / _).o"
-  [ "$obj" -nt "{}" ] && exit 0
+  [ "$obj" -nt "{}" ] && [ "$obj" -nt "$newestHeader" ] && exit 0
   $cxx "$@" -fsanitize=fuzzer-no-link -c "{}" -o "$obj" || exit 255' _ "${common[@]}"
 objs=()
 for s in "${sources[@]}"; do objs+=("$out/obj/$(echo "$s" | tr / _).o"); done

@@ -67,12 +67,15 @@ public:
     }
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
     static void operator delete(void* p, std::size_t size) noexcept {
-        if (size > detail::ComponentPool::kMaxSize) ::operator delete(p, size);
+        // The unsized forms of the global delete: compilers without sized deallocation (clang
+        // before 19 by default) do not declare the sized ones.
+        if (size > detail::ComponentPool::kMaxSize) ::operator delete(p);
         else detail::ComponentPool::release(p);
     }
     static void operator delete(void* p, detail::ComponentPool&) noexcept { detail::ComponentPool::release(p); }
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(p, size, align);
+        (void)size;
+        ::operator delete(p, align);
     }
 
 private:
