@@ -29,6 +29,14 @@ public:
 };
 ENGINE_COMPONENT(PoolLayoutB)
 
+// Used by the reuse test only, so that its pool holds no slots freed by other tests.
+class PoolReuse : public Component {
+public:
+    float weight = 0;
+    std::string label;
+};
+ENGINE_COMPONENT(PoolReuse)
+
 class alignas(64) PoolAligned : public Component {
 public:
     float lane[16] = {};
@@ -83,18 +91,46 @@ TEST(ComponentPool, ClassesMadeInTurnLieEachInItsOwnStream) {
               sizeof(PoolLayoutA));
 }
 
-TEST(ComponentPool, AFreedSlotIsTheNextOneHandedOut) {
+TEST(ComponentPool, AFreedSlotIsHandedOutAgainMadeAfresh) {
     World w;
     ObjectRef o = w.create("o");
-    PoolLayoutB* first = &o.addComponent<PoolLayoutB>();
-    first->removeSelf();
-    w.frame(1.f / 60);
-    EXPECT_EQ(o.getComponent<PoolLayoutB>(), nullptr);
-    PoolLayoutB* again = &o.addComponent<PoolLayoutB>();
-    EXPECT_EQ(again, first);
+    // More freed slots than a sanitized build holds back, freed first to last.
+    const size_t n = detail::ComponentPool::kQuarantine + 8;
+    std::vector<ObjectRef> holders;
+    std::vector<PoolReuse*> freed;
+    for (size_t i = 0; i < n; ++i) {
+        holders.push_back(w.create("holder"));
+        PoolReuse* c = &holders.back().addComponent<PoolReuse>();
+        c->weight = 2;
+        c->label = "a label long enough to live on the heap";
+        freed.push_back(c);
+    }
+    for (PoolReuse* c : freed) {
+        c->removeSelf();
+        w.frame(1.f / 60);
+    }
+    EXPECT_EQ(holders.front().getComponent<PoolReuse>(), nullptr);
+    PoolReuse* again = &o.addComponent<PoolReuse>();
+#ifdef ENGINE_POOL_ASAN
+    EXPECT_EQ(again, freed.front());  // the one that waited longest
+#else
+    EXPECT_EQ(again, freed.back());  // the one freed last, still warm
+#endif
     EXPECT_EQ(again->weight, 0.f);  // made afresh
     EXPECT_TRUE(again->label.empty());
 }
+
+#ifdef ENGINE_POOL_ASAN
+TEST(ComponentPool, AUseOfAFreedComponentIsCaughtAfterOthersAreMade) {
+    World w;
+    ObjectRef o = w.create("o");
+    PoolLayoutB* gone = &o.addComponent<PoolLayoutB>();
+    gone->removeSelf();
+    w.frame(1.f / 60);
+    for (int i = 0; i < 8; ++i) w.create("next").addComponent<PoolLayoutB>();
+    EXPECT_DEATH((void)*static_cast<volatile float*>(&gone->weight), "use-after-poison");
+}
+#endif
 
 TEST(ComponentPool, ClassesOutsideThePoolsAndComponentsMadeWithNew) {
     World w;
@@ -121,15 +157,18 @@ TEST(ComponentPool, ClassesOutsideThePoolsAndComponentsMadeWithNew) {
 
 TEST(ComponentPool, ACopyThatFailsGivesItsSlotBack) {
     const ComponentType& type = ComponentRegistry::typeOf<PoolThrowing>();
+    const detail::ComponentPool& pool = detail::poolOf<PoolThrowing>();
     std::unique_ptr<Component> original = type.make();
     std::unique_ptr<Component> probe = type.make();
-    Component* freed = probe.get();
     probe.reset();
+    const size_t inUse = pool.slotsInUse();
     gThrowOnCopy = true;
     EXPECT_THROW(type.clone(*original), std::runtime_error);
     gThrowOnCopy = false;
+    // The copy took a slot and gave it back.
+    EXPECT_EQ(pool.slotsInUse(), inUse);
     std::unique_ptr<Component> next = type.make();
-    EXPECT_EQ(next.get(), freed);
+    EXPECT_EQ(pool.slotsInUse(), inUse + 1);
 }
 
 TEST(ComponentPool, ThreadsMakeAndFreeComponentsAtOnce) {

@@ -3,14 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENGINE_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENGINE_POOL_ASAN 1
-#endif
-#endif
-
 #ifdef ENGINE_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 // A slot that is not handed out is poisoned, so that a use of a component after it was freed
@@ -49,9 +41,19 @@ void ComponentPool::lock() noexcept {
 
 void* ComponentPool::allocate() {
     lock();
-    if (FreeSlot* s = free_) {
+#ifdef ENGINE_POOL_ASAN
+    const bool reuse = freeCount_ > kQuarantine;
+#else
+    const bool reuse = free_ != nullptr;
+#endif
+    if (reuse) {
+        FreeSlot* s = free_;
         ENGINE_POOL_UNPOISON(s, slotSize_);
         free_ = s->next;
+#ifdef ENGINE_POOL_ASAN
+        if (!free_) freeTail_ = nullptr;
+#endif
+        --freeCount_;
         unlock();
         return s;
     }
@@ -71,6 +73,7 @@ void* ComponentPool::allocate() {
     }
     void* slot = next_;
     next_ += slotSize_;
+    ++carved_;
     ENGINE_POOL_UNPOISON(slot, slotSize_);
     unlock();
     return slot;
@@ -79,8 +82,21 @@ void* ComponentPool::allocate() {
 void ComponentPool::releaseHere(void* slot) noexcept {
     lock();
     FreeSlot* s = static_cast<FreeSlot*>(slot);
+#ifdef ENGINE_POOL_ASAN
+    s->next = nullptr;
+    if (freeTail_) {
+        ENGINE_POOL_UNPOISON(freeTail_, sizeof(FreeSlot));
+        freeTail_->next = s;
+        ENGINE_POOL_POISON(freeTail_, sizeof(FreeSlot));
+    } else {
+        free_ = s;
+    }
+    freeTail_ = s;
+#else
     s->next = free_;
     free_ = s;
+#endif
+    ++freeCount_;
     ENGINE_POOL_POISON(slot, slotSize_);
     unlock();
 }

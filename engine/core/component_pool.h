@@ -8,6 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_POOL_ASAN 1
+#endif
+#endif
+
 namespace engine::detail {
 
 class ComponentPool {
@@ -18,6 +26,11 @@ public:
     // Slots are carved from blocks of this size, aligned to it: a slot finds its pool from its
     // own address.
     static constexpr size_t kBlockSize = 64 * 1024;
+    // Under AddressSanitizer a freed slot is handed out again only once more than this many
+    // slots of its pool are free, oldest first, so that a use of a component after it was freed
+    // is still caught while the next components are made. Elsewhere the last one freed goes
+    // first.
+    static constexpr size_t kQuarantine = 1024;
 
     explicit ComponentPool(size_t slotSize);
     ComponentPool(const ComponentPool&) = delete;
@@ -28,6 +41,8 @@ public:
     // Gives back a slot that any pool handed out (its own pool is found from its address).
     static void release(void* slot) noexcept;
     size_t slotSize() const { return slotSize_; }
+    // Slots handed out and not given back (read without the pool's lock).
+    size_t slotsInUse() const { return carved_ - freeCount_; }
 
     // The shared pool for components of size bytes that are made without their class's own
     // pool (a component made with new rather than through the registry).
@@ -43,7 +58,12 @@ private:
 
     const size_t slotSize_;
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;  // components may be made on any thread
-    FreeSlot* free_ = nullptr;                  // slots given back, the last one first
+    FreeSlot* free_ = nullptr;                  // slots given back (see kQuarantine for the order)
+    size_t freeCount_ = 0;
+    size_t carved_ = 0;  // slots ever carved from the blocks
+#ifdef ENGINE_POOL_ASAN
+    FreeSlot* freeTail_ = nullptr;  // the one given back last
+#endif
     char* next_ = nullptr;                      // the untouched rest of the newest block
     char* end_ = nullptr;
     void* blocks_ = nullptr;  // the newest block (each holds the one before)
