@@ -104,18 +104,6 @@ Vec3 turnedFully(Vec3 from, float la, Vec3 to) {
     const Vec3 b = to / lb;
     return b * (la + (lb - la));
 }
-// The shortest turn from a (of length la) to b: the same figures as Quat::fromTo(a, b).
-Quat turnBetween(Vec3 a, float la, Vec3 b) {
-    const Vec3 na = la > 1e-20f ? a / la : Vec3{};
-    const Vec3 nb = b.normalized();
-    const float c = dot(na, nb);
-    if (c < -0.999999f) {
-        const Vec3 axis = std::fabs(na.z) < 0.9f ? cross(na, Vec3{0, 0, 1}) : cross(na, Vec3{1, 0, 0});
-        return Quat::fromAxisAngle(axis, 180.f);
-    }
-    const Vec3 ax = cross(na, nb);
-    return Quat{ax.x, ax.y, ax.z, 1.f + c}.normalized();
-}
 }  // namespace
 
 void Arrow::onUpdate(float dt) {
@@ -131,7 +119,7 @@ void Arrow::onUpdate(float dt) {
         const Vec3 dir = v.normalized();
         const float la = from.length();
         const Vec3 to = t >= 1.f ? turnedFully(from, la, dir) : slerpDirection(from, dir, t);
-        self.setRotation((turnBetween(from, la, to) * rotation).normalized());
+        self.setRotation((Quat::fromTo(from, la, to) * rotation).normalized());
     }
 
     timer += dt;

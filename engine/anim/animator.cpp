@@ -287,16 +287,7 @@ inline std::array<float, 2> Animator::sampleTrack(PoseTrack& p, float t) {
             return AnimTrack::between(keys[at - 1], keys[at], t);
         }
     }
-    if (n == 0) return {0, 0};
-    if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
-    for (uint32_t i = 1; i < n; ++i) {
-        if (t < keys[i][0]) {
-            p.segment = i;
-            return AnimTrack::between(keys[i - 1], keys[i], t);
-        }
-    }
-    p.segment = n;
-    return {keys[n - 1][1], keys[n - 1][2]};
+    return AnimTrack::sampleKeys(keys, n, t, &p.segment);
 }
 
 void Animator::apply() {

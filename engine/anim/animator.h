@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/text_map.h"
 
 namespace engine {
 
@@ -130,11 +131,7 @@ private:
     Target* trackTarget(int stateIndex, size_t track);
 
     // Looked up by any text without building a string (parameters are set every frame).
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    using Params = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
+    using Params = TextMap<bool>;
     Params bools_;
     Params triggers_;
     // By state and track: the index in targets_, and a sprite track's frames by id.

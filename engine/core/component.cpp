@@ -1,4 +1,5 @@
 #include "engine/core/component.h"
+#include "engine/core/text_map.h"
 
 #include <cstring>
 #include <mutex>
@@ -53,11 +54,7 @@ ComponentType& ComponentRegistry::add(std::string name) {
 }
 
 namespace {
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using NameMap = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
+using NameMap = TextMap<uint32_t>;
 struct NameTable {
     std::mutex mutex;
     NameMap ids;

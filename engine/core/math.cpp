@@ -45,17 +45,7 @@ Quat Quat::fromEuler(Vec3 d) {
     return qy * qx * qz;
 }
 
-Quat Quat::fromTo(Vec3 a, Vec3 b) {
-    Vec3 na = a.normalized(), nb = b.normalized();
-    float c = dot(na, nb);
-    if (c < -0.999999f) {
-        Vec3 axis = std::fabs(na.z) < 0.9f ? cross(na, Vec3{0, 0, 1}) : cross(na, Vec3{1, 0, 0});
-        return fromAxisAngle(axis, 180.f);
-    }
-    Vec3 ax = cross(na, nb);
-    Quat q{ax.x, ax.y, ax.z, 1.f + c};
-    return q.normalized();
-}
+Quat Quat::fromTo(Vec3 a, Vec3 b) { return fromTo(a, a.length(), b); }
 
 static float wrap360(float deg) {
     float r = std::fmod(deg, 360.f);

@@ -63,6 +63,8 @@ struct Quat {
     static Quat fromAxisAngle(Vec3 axis, float degrees);
     // The shortest rotation that turns direction a into direction b.
     static Quat fromTo(Vec3 a, Vec3 b);
+    // The same for an a whose length la is already known (the same figures).
+    static Quat fromTo(Vec3 a, float la, Vec3 b);
     // Euler angles in degrees, each in [0, 360).
     Vec3 euler() const;
     Quat operator*(const Quat& o) const;
@@ -80,6 +82,19 @@ inline Quat Quat::normalized() const {
     float l = std::sqrt(x * x + y * y + z * z + w * w);
     if (l < 1e-20f) return {};
     return {x / l, y / l, z / l, w / l};
+}
+
+inline Quat Quat::fromTo(Vec3 a, float la, Vec3 b) {
+    // As a.normalized(), with the length at hand.
+    Vec3 na = la > 1e-20f ? a / la : Vec3{}, nb = b.normalized();
+    float c = dot(na, nb);
+    if (c < -0.999999f) {
+        Vec3 axis = std::fabs(na.z) < 0.9f ? cross(na, Vec3{0, 0, 1}) : cross(na, Vec3{1, 0, 0});
+        return fromAxisAngle(axis, 180.f);
+    }
+    Vec3 ax = cross(na, nb);
+    Quat q{ax.x, ax.y, ax.z, 1.f + c};
+    return q.normalized();
 }
 
 inline Vec3 Quat::rotate(Vec3 v) const {

@@ -29,7 +29,6 @@ void resetKeepingStorage(World::ObjectData& d) {
     d.localPosition = Vec3{};
     d.localRotation = Quat{};
     d.localScale = Vec3{1, 1, 1};
-    d.triggerSlot = 0;
     d.triggerComponent = nullptr;
     d.name.clear();
     d.tag.clear();
@@ -43,13 +42,15 @@ class IdSnapshot {
 public:
     explicit IdSnapshot(const std::vector<ComponentId>& ids) : n_(ids.size()) {
         if (n_ <= kLocal) {
-            std::copy(ids.begin(), ids.end(), local_);
+            for (size_t i = 0; i < n_; ++i) local_[i] = ids[i];
             data_ = local_;
         } else {
             heap_ = ids;
             data_ = heap_.data();
         }
     }
+    IdSnapshot(const IdSnapshot&) = delete;  // data_ may point into the snapshot itself
+    IdSnapshot& operator=(const IdSnapshot&) = delete;
     const ComponentId* begin() const { return data_; }
     const ComponentId* end() const { return data_ + n_; }
 
@@ -570,10 +571,7 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
     objects_[objIndex].components.push_back(id);
-    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) {
-        objects_[objIndex].triggerSlot = index;
-        objects_[objIndex].triggerComponent = raw;
-    }
+    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) objects_[objIndex].triggerComponent = raw;
     ++stats_.components;
     return id;
 }
@@ -636,7 +634,6 @@ void World::destroyComponentNow(ComponentId id) {
             if (d.triggerHandlers == 1) {
                 for (ComponentId other : d.components) {
                     if (comps_[other.index].ptr && comps_[other.index].ptr->type_->hasTrigger) {
-                        d.triggerSlot = other.index;
                         d.triggerComponent = comps_[other.index].ptr.get();
                         break;
                     }
@@ -699,23 +696,11 @@ const char* argKindName(ArgKind kind) {
 bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
     bool handled = false;
     // Handlers may add or remove components: walk a snapshot.
-    ComponentId local[8];
-    std::vector<ComponentId> heap;
-    const auto& ids = objects_[objIndex].components;
-    const ComponentId* begin;
-    size_t n = ids.size();
-    if (n <= 8) {
-        for (size_t i = 0; i < n; ++i) local[i] = ids[i];
-        begin = local;
-    } else {
-        heap = ids;
-        begin = heap.data();
-    }
     // A component's class is read from the slot table, so the components without a handler
     // for this message are passed over without being touched.
-    for (size_t i = 0; i < n; ++i) {
+    for (ComponentId cid : IdSnapshot(objects_[objIndex].components)) {
         uint32_t typeIndex = 0;
-        Component* c = component(begin[i], typeIndex);
+        Component* c = component(cid, typeIndex);
         if (!c) continue;
         const MessageDesc* m = typeOf_[typeIndex]->message(msgId);
         if (!m || c->removing_) continue;
@@ -777,27 +762,13 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
 }
 
 void World::deliverTriggerToAll(uint32_t index, Collider& other) {
-    // Handlers may add or remove components: walk a snapshot (on the stack when it is small,
-    // since a busy battle delivers thousands of contacts per frame).
-    const auto& live = objects_[index].components;
-    ComponentId local[8];
-    std::vector<ComponentId> heap;
-    const ComponentId* ids = local;
-    const size_t n = live.size();
-    if (n <= 8) {
-        for (size_t i = 0; i < n; ++i) local[i] = live[i];
-    } else {
-        heap = live;
-        ids = heap.data();
-    }
-    // A component's class is read from the slot table, so the components without a handler
-    // are passed over without being touched.
-    for (size_t i = 0; i < n; ++i) {
+    // Handlers may add or remove components: walk a snapshot. A component's class is read from
+    // the slot table, so the components without a handler are passed over without being touched.
+    for (ComponentId cid : IdSnapshot(objects_[index].components)) {
         uint32_t typeIndex = 0;
-        Component* c = component(ids[i], typeIndex);
-        if (!c || !typeOf_[typeIndex]->hasTrigger) continue;
+        Component* c = component(cid, typeIndex);
         // A component being removed this frame still hears this frame's contacts.
-        if (!c->type_->hasTrigger || !c->started_) continue;
+        if (!c || !typeOf_[typeIndex]->hasTrigger || !c->started_) continue;
         guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/core/message.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/random.h"
+#include "engine/core/text_map.h"
 #include "engine/input/input.h"
 #include "engine/store/store.h"
 
@@ -267,15 +268,13 @@ public:
         Vec3 localPosition;
         Quat localRotation;
         Vec3 localScale{1, 1, 1};
-        // The component slot of its trigger handler while it has exactly one (the usual case):
-        // a contact then reaches it without a walk over the object's components.
-        uint32_t triggerSlot = 0;
         std::string name;
         std::string tag;
         std::vector<uint32_t> children;
         std::vector<ComponentId> components;
-        // Its trigger handler while it has exactly one (the component in slot triggerSlot),
-        // beside the component list that a contact's delivery fetches ahead anyway.
+        // Its trigger handler while it has exactly one (the usual case): a contact then reaches
+        // it without a walk over the components. It lies beside the component list, which a
+        // contact's delivery fetches ahead anyway.
         Component* triggerComponent = nullptr;
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -352,10 +351,6 @@ private:
     std::vector<std::vector<Component*>> byType_;
     std::vector<std::vector<uint32_t>> objectsByType_;  // beside byType_: each one's object index
     std::vector<const ComponentType*> typeOf_;           // by class index, once a component of it exists
-    struct StrHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     // The objects of each name in the order they took it; find returns the first active one.
     // A removed object leaves a hole (kNone) where it stood, so a removal does not walk the
     // list; the holes are squeezed out once they outnumber the objects still listed.
@@ -364,7 +359,7 @@ private:
         uint32_t first = 0;           // no object stands before this place
         uint32_t live = 0;            // entries that are not holes
     };
-    std::unordered_map<std::string, NameList, StrHash, std::equal_to<>> names_;
+    TextMap<NameList> names_;
     // The lists of the names looked up last, by a few of their letters, so that the names the
     // game asks for every frame are not hashed each time; an entry is confirmed by its text.
     struct NameCacheEntry {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/text_map.h"
 
 namespace engine {
 
@@ -84,19 +85,15 @@ private:
     std::vector<Touch> touches_;
     std::array<bool, size_t(Key::Count)> held_{};
     std::array<bool, size_t(Key::Count)> pressed_{};
-    // Looked up by any text without building a string (the axes are read every frame).
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     // A joystick's report and the frame it was made in: the entries stay from frame to frame
     // (the same axes report every frame), a report counts only in the frame it was made.
     struct StickValue {
         float value = 0.f;
         uint64_t frame = 0;
     };
-    std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
-    std::unordered_map<std::string, StickValue, NameHash, std::equal_to<>> stickAxes_;
+    // Looked up by any text without building a string (the axes are read every frame).
+    TextMap<float> axes_;
+    TextMap<StickValue> stickAxes_;
     uint64_t latchCount_ = 1;
     std::vector<std::string> pendingTaps_;
     std::vector<std::string> taps_;

@@ -268,39 +268,6 @@ inline Rows trsRows(Vec3 pos, const Quat& q, Vec3 s) {
     return {(vx + tx * w) + (uy * tz - uz * ty), (vy + ty * w) + (uz * tx - ux * tz), (vz + tz * w) + (ux * ty - uy * tx), pos};
 }
 
-// What shapeCore gives for the matrix m, worked out by rows, except that a box that is not
-// aligned keeps its three half sides (lane i of sides[0], [1], [2]: the x, y and z of side i)
-// instead of its axes and half extents: orientedFrom works those out when a pair needs them.
-inline bool shapeRows(const Rows& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
-    const Vec3 cc = c.center;
-    center = {((m.x[0] * cc.x + m.x[1] * cc.y) + m.x[2] * cc.z) + m.t.x, ((m.y[0] * cc.x + m.y[1] * cc.y) + m.y[2] * cc.z) + m.t.y,
-              ((m.z[0] * cc.x + m.z[1] * cc.y) + m.z[2] * cc.z) + m.t.z};
-    const bool aligned = m.y[0] == 0 && m.z[0] == 0 && m.x[1] == 0 && m.z[1] == 0 && m.x[2] == 0 && m.y[2] == 0;
-    if (isBox) {
-        const Vec3 size = static_cast<const BoxCollider&>(c).size;
-        const F4 hs{size.x * 0.5f, size.y * 0.5f, size.z * 0.5f, 0};
-        const F4 vx = m.x * hs, vy = m.y * hs, vz = m.z * hs;  // lane i: the column i half side
-        if (aligned) {
-            ext = {absf(vx[0]), absf(vy[1]), absf(vz[2])};
-            return true;
-        }
-        sides[0] = vx, sides[1] = vy, sides[2] = vz;
-        const F4 ex = absF4(vx), ey = absF4(vy), ez = absF4(vz);
-        ext = {(ex[0] + ex[1]) + ex[2], (ey[0] + ey[1]) + ey[2], (ez[0] + ez[1]) + ez[2]};
-        return false;
-    }
-    float scale;
-    if (aligned) {
-        scale = std::max({absf(m.x[0]), absf(m.y[1]), absf(m.z[2])});
-    } else {
-        const F4 l2 = (m.x * m.x + m.y * m.y) + m.z * m.z;
-        scale = std::max({std::sqrt(l2[0]), std::sqrt(l2[1]), std::sqrt(l2[2])});
-    }
-    const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
-    ext = {r, r, r};
-    return true;
-}
-
 }  // namespace
 
 // An affine map by columns, each in four lanes (the fourth is spare): the same columns and
@@ -337,11 +304,12 @@ inline Columns productColumns(const Columns& p, const Rows& l) {
     return {dir(0), dir(1), dir(2), applyColumns(p, l.t)};
 }
 
-// shapeRows for a matrix held by columns: the centre, the half sides and a box's extents are
-// sums of columns, lane by lane, with the very products and sums of the rows' form.
-// An aligned box's extents are its sums of absolute sides too: the terms off its axes are
-// zeros, so the sums are the half sides along its axes (only where a half side is not finite
-// could they differ, and such a box is left out either way).
+// What shapeCore gives for the matrix m, worked out by columns, lane by lane, except that a box
+// that is not aligned keeps its three half sides (lane i of sides[0], [1], [2]: the x, y and z
+// of side i) instead of its axes and half extents: orientedFrom works those out when a pair
+// needs them. An aligned box's extents are its sums of absolute sides too: the terms off its
+// axes are zeros, so the sums are the half sides along its axes (only where a half side is not
+// finite could they differ, and such a box is left out either way).
 inline bool shapeColumns(const Columns& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, F4* sides) {
     const F4 at = applyColumns(m, c.center);
     center = {at[0], at[1], at[2]};
@@ -565,7 +533,7 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
         // without its zero terms.
         bool aligned;
         if (root) {
-            aligned = shapeRows(trsRows(d.localPosition, d.localRotation, d.localScale), *c, isBox, center, ext, sides);
+            aligned = shapeColumns(columnsOf(trsRows(d.localPosition, d.localRotation, d.localScale)), *c, isBox, center, ext, sides);
         } else {
             const Columns& p = parentMatrix(world, d.parent);
             const Columns m = !ownTurn && std::isfinite(d.localRotation.w)
