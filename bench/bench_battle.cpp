@@ -1,13 +1,12 @@
 // The real "Battle" scene, headless, with the aiming stick held so that the hero keeps shooting
-// at the front-most enemy (and cannot die, so whatever he does not kill piles up). Reports how many simulated seconds one wall second
-// covers over the first ten levels, and the time of one frame step at level 44.
+// at the front-most enemy (and cannot die, so whatever he does not kill piles up). Reports how many simulated seconds
+// one wall second covers over the first ten levels, and the time of one frame step at level 44.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
-
 #include <cmath>
+#include <stdexcept>
 
 #include "battle/allies/system_game.h"
 #include "battle/enemies/main_game_respawn.h"

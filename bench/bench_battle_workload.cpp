@@ -34,7 +34,9 @@ constexpr int kEnemyLayer = 10, kArrowLayer = 11;
 const Vec3 kLaunch{2950, 400, 0};  // 600 px below the top, 400 above the ground
 
 std::mt19937 gRng;
-float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(gRng); }
+float uniform(float a, float b) {
+    return std::uniform_real_distribution<float>(a, b)(gRng);
+}
 
 // Counts what the enemies and arrows tell it.
 class WorkloadHub : public Component {
@@ -44,7 +46,9 @@ public:
     void Kill(ObjectRef) { ++kills; }
     void Miss() { ++misses; }
     static void describe(Describe<WorkloadHub>& d) {
-        d.message("Report", &WorkloadHub::Report).message("Kill", &WorkloadHub::Kill).message("Miss", &WorkloadHub::Miss);
+        d.message("Report", &WorkloadHub::Report)
+            .message("Kill", &WorkloadHub::Kill)
+            .message("Miss", &WorkloadHub::Miss);
     }
 };
 

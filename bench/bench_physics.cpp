@@ -54,14 +54,20 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["colliders"] = double(phys.lastStep().colliders);
     state.counters["overlaps"] = double(phys.lastStep().overlaps);
     state.counters["began_per_step"] = double(began) / double(steps);
-    state.counters["ns_per_collider"] =
-        benchmark::Counter(double(colliders) * double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_collider"] = benchmark::Counter(double(colliders) * double(steps),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetComplexityN(colliders);
     physics::resetLayerMatrix();
 }
 
 }  // namespace
 
-BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PhysicsStep)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -21,8 +21,12 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -32,7 +36,9 @@ public:
     int64_t reports = 0;
     void Report(ObjectRef) { ++reports; }
     void Tick() { ++reports; }
-    static void describe(Describe<BenchHub>& d) { d.message("Report", &BenchHub::Report).message("Tick", &BenchHub::Tick); }
+    static void describe(Describe<BenchHub>& d) {
+        d.message("Report", &BenchHub::Report).message("Tick", &BenchHub::Tick);
+    }
 };
 ENGINE_COMPONENT(BenchHub)
 
@@ -88,8 +94,8 @@ void BM_FrameOf10000Movers(benchmark::State& state) {
     uint64_t allocations = gAllocations.load() - allocationsBefore;
     auto* hub = mw.hub.getComponent<BenchHub>();
     benchmark::DoNotOptimize(hub->reports);
-    state.counters["ns_per_object"] =
-        benchmark::Counter(double(state.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] = benchmark::Counter(double(state.iterations()) * kObjects,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["reports_per_frame"] = double(hub->reports) / double(state.iterations() + 30);
     state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
 }

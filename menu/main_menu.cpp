@@ -1,5 +1,4 @@
 #include "menu/main_menu.h"
-#include "scene/gold.h"
 
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "menu/button_click_effect_menu.h"
+#include "scene/gold.h"
 #include "scene/scene_names.h"
 
 ENGINE_COMPONENT(MainMenu)
@@ -40,7 +40,9 @@ void MainMenu::onStart() {
     UpdateMoneyText();
 }
 
-void MainMenu::UpdateMoneyText() { setText(world(), "t_gold", std::to_string(world().store().get("gold"))); }
+void MainMenu::UpdateMoneyText() {
+    setText(world(), "t_gold", std::to_string(world().store().get("gold")));
+}
 
 void MainMenu::press() {
     engine::ObjectRef camObj = world().mainCamera();

@@ -1,11 +1,11 @@
 #include "menu/on_shop_item.h"
-#include "scene/gold.h"
 
 #include <charconv>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
+#include "scene/gold.h"
 
 ENGINE_COMPONENT(OnShopItem)
 
@@ -19,7 +19,9 @@ std::optional<int32_t> OnShopItem::levelOf(const std::string& name) {
     return v;
 }
 
-bool OnShopItem::owned() const { return world().store().get(StorePrefix + object().name()) == 1; }
+bool OnShopItem::owned() const {
+    return world().store().get(StorePrefix + object().name()) == 1;
+}
 
 void OnShopItem::select(int32_t level) {
     world().store().set(StorePrefix, level);

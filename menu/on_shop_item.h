@@ -21,9 +21,12 @@ public:
     void ItemAction();
 
     static void describe(engine::Describe<OnShopItem>& d) {
-        d.field("names", &OnShopItem::names).field("cost", &OnShopItem::cost)
-            .field("StorePrefix", &OnShopItem::StorePrefix).field("SelectSpriteName", &OnShopItem::SelectSpriteName)
-            .field("GoldNameStore", &OnShopItem::GoldNameStore).message("ItemAction", &OnShopItem::ItemAction);
+        d.field("names", &OnShopItem::names)
+            .field("cost", &OnShopItem::cost)
+            .field("StorePrefix", &OnShopItem::StorePrefix)
+            .field("SelectSpriteName", &OnShopItem::SelectSpriteName)
+            .field("GoldNameStore", &OnShopItem::GoldNameStore)
+            .message("ItemAction", &OnShopItem::ItemAction);
     }
 
     // The level an item's name gives, or nothing when the name is not a decimal integer.

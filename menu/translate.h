@@ -12,5 +12,7 @@ public:
 
     void onStart() override;
 
-    static void describe(engine::Describe<Translate>& d) { d.field("Rus", &Translate::Rus).field("Eng", &Translate::Eng); }
+    static void describe(engine::Describe<Translate>& d) {
+        d.field("Rus", &Translate::Rus).field("Eng", &Translate::Eng);
+    }
 };

@@ -10,14 +10,18 @@
 namespace signals {
 
 // The y code of a signal object (its world y).
-inline float code(engine::ObjectRef obj) { return obj.position().y; }
+inline float code(engine::ObjectRef obj) {
+    return obj.position().y;
+}
 // Writes a code keeping x and z.
 inline void setCode(engine::ObjectRef obj, float y) {
     engine::Vec3 p = obj.position();
     obj.setPosition({p.x, y, p.z});
 }
 // Writes the whole position (0, y, 0), as the menu and the bridges do.
-inline void setWhole(engine::ObjectRef obj, float y) { obj.setPosition({0, y, 0}); }
+inline void setWhole(engine::ObjectRef obj, float y) {
+    obj.setPosition({0, y, 0});
+}
 
 // Parking: one local coordinate moved far out (hidden) or back (shown); the others stay.
 inline void setLocalX(engine::ObjectRef obj, float x) {
@@ -48,7 +52,9 @@ inline void setLocalScaleY(engine::ObjectRef obj, float y) {
     engine::Vec3 s = obj.localScale();
     obj.setLocalScale({s.x, y, s.z});
 }
-inline void setUniformScale(engine::ObjectRef obj, float s) { obj.setLocalScale({s, s, s}); }
+inline void setUniformScale(engine::ObjectRef obj, float s) {
+    obj.setLocalScale({s, s, s});
+}
 
 inline constexpr float kParkedMarkerY = 900.f;  // aim markers and the reload bar
 

@@ -43,7 +43,9 @@ void ads_go::showVideo() {
     object().setPosition({0, 0, 0});
 }
 
-void ads_go::RewardShow() { showVideo(); }
+void ads_go::RewardShow() {
+    showVideo();
+}
 
 void ads_go::onUpdate(float) {
     if (object().position().y == 2) showVideo();

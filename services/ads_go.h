@@ -24,7 +24,9 @@ public:
     void HandleRewardBasedVideoRewarded();
 
     static void describe(engine::Describe<ads_go>& d) {
-        d.field("appId", &ads_go::appId).field("adUnitIdReward", &ads_go::adUnitIdReward).message("RewardShow", &ads_go::RewardShow);
+        d.field("appId", &ads_go::appId)
+            .field("adUnitIdReward", &ads_go::adUnitIdReward)
+            .message("RewardShow", &ads_go::RewardShow);
     }
 
 private:

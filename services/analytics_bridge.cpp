@@ -28,8 +28,8 @@ std::string decimal(float v) {
 }  // namespace
 
 const char* AnalyticsBridge::codeName(int code) {
-    static const char* names[] = {nullptr,       "tutor1start", "tutor2move", "tutor3arrowmass", "tutor4hirehunter",
-                                  "tutor5ended", "gold300",     "gold100level", "buybow",        "buyarrow"};
+    static const char* names[] = {nullptr,       "tutor1start", "tutor2move",   "tutor3arrowmass", "tutor4hirehunter",
+                                  "tutor5ended", "gold300",     "gold100level", "buybow",          "buyarrow"};
     return code >= 1 && code <= 9 ? names[code] : nullptr;
 }
 

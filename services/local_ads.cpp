@@ -44,7 +44,9 @@ LocalAdsSdk::LocalAdsSdk(engine::World& world, LocalAdsOptions options) : world_
 
 LocalAdsSdk::~LocalAdsSdk() = default;
 
-void LocalAdsSdk::initialize(const std::string& appId) { initialized_ = !appId.empty(); }
+void LocalAdsSdk::initialize(const std::string& appId) {
+    initialized_ = !appId.empty();
+}
 
 void LocalAdsSdk::setRewardHandler(RewardHandler handler) {
     std::lock_guard lock(handlerMutex_);
@@ -104,7 +106,7 @@ void LocalAdsSdk::closed(bool earned) {
         handler = handler_;
     }
     if (!handler) return;
-    // The reward comes from the SDK's own thread; receivers hand it to their main thread.
+        // The reward comes from the SDK's own thread; receivers hand it to their main thread.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     handler(*this, AdReward{"coins", 1});  // a web build without threads has only this one
 #else
@@ -115,7 +117,9 @@ void LocalAdsSdk::closed(bool earned) {
 
 }  // namespace services
 
-void AdOverlay::onStart() { startedAt_ = world().realTime(); }
+void AdOverlay::onStart() {
+    startedAt_ = world().realTime();
+}
 
 float AdOverlay::remaining() const {
     double left = double(duration) - (world().realTime() - startedAt_);

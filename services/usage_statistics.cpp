@@ -113,8 +113,7 @@ void LocalUsageStatistics::reportEvent(const std::string& name) {
 
 std::shared_ptr<UsageStatistics> makeDefaultUsageStatistics(const std::filesystem::path* dataDir) {
     if (!dataDir) return std::make_shared<MemoryUsageStatistics>();
-    return std::make_shared<LocalUsageStatistics>(*dataDir / kStatsLogName,
-                                                  settingText("analytics", "accountKey"));
+    return std::make_shared<LocalUsageStatistics>(*dataDir / kStatsLogName, settingText("analytics", "accountKey"));
 }
 
 std::vector<StatsEvent> readStatsLog(const std::filesystem::path& file, size_t* damaged) {
@@ -130,8 +129,10 @@ std::vector<StatsEvent> readStatsLog(const std::filesystem::path& file, size_t* 
         bool ok = bool(ls >> e.time >> e.run >> e.name) && !(ls >> rest);
         ok = ok && e.time.size() == 20 && e.time.back() == 'Z' && e.run.size() == 16 &&
              e.run.find_first_not_of("0123456789abcdef") == std::string::npos;
-        if (ok) out.push_back(std::move(e));
-        else ++bad;
+        if (ok)
+            out.push_back(std::move(e));
+        else
+            ++bad;
     }
     if (damaged) *damaged = bad;
     return out;
@@ -146,11 +147,16 @@ StatsSummary summarizeStats(const std::vector<StatsEvent>& events) {
     std::map<int, std::set<std::string>> levelRuns;
     for (const StatsEvent& e : events) {
         runs.insert(e.run);
-        if (e.name.rfind("tutor", 0) == 0) stepRuns[e.name].insert(e.run);
-        else if (e.name == "gold300") ++s.goldVideos;
-        else if (e.name == "gold100level") ++s.startCoinVideos;
-        else if (e.name == "buybow") ++s.bowSelections;
-        else if (e.name == "buyarrow") ++s.arrowSelections;
+        if (e.name.rfind("tutor", 0) == 0)
+            stepRuns[e.name].insert(e.run);
+        else if (e.name == "gold300")
+            ++s.goldVideos;
+        else if (e.name == "gold100level")
+            ++s.startCoinVideos;
+        else if (e.name == "buybow")
+            ++s.bowSelections;
+        else if (e.name == "buyarrow")
+            ++s.arrowSelections;
         else if (e.name.size() > 5 && e.name.rfind("level", 0) == 0 &&
                  e.name.find_first_not_of("0123456789", 5) == std::string::npos && e.name.size() < 15) {
             // A level start and its milestone name the same level; the run counts once.

@@ -1,8 +1,9 @@
 // The arrow-rain ability: the volley's place, the cooldown counter and the button's name.
+#include "battle/hero/ability.h"
+
 #include <gtest/gtest.h>
 
 #include "allies_fixture.h"
-#include "battle/hero/ability.h"
 #include "battle/hero/arrow_mass_tutorial.h"
 #include "battle/hero/arrow_pad_abilka.h"
 
@@ -40,8 +41,8 @@ struct AbilityWorld : BattleWorld {
 
 TEST(Ability, CounterRoundsHalfToEven) {
     const std::pair<float, const char*> cases[] = {
-        {10.f, "10"}, {9.75f, "10"}, {9.5f, "10"}, {9.49f, "9"}, {3.5f, "4"}, {2.5f, "2"},
-        {0.5f, "0"},  {1.5f, "2"},   {0.2f, "0"},  {-0.2f, "0"},
+        {10.f, "10"}, {9.75f, "10"}, {9.5f, "10"}, {9.49f, "9"}, {3.5f, "4"},
+        {2.5f, "2"},  {0.5f, "0"},   {1.5f, "2"},  {0.2f, "0"},  {-0.2f, "0"},
     };
     for (auto [left, text] : cases) EXPECT_EQ(Ability::counterText(left), text) << left;
 }

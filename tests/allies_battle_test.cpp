@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "battle/allies/bot_friend.h"
-#include "battle/hero/controllers.h"
 #include "battle/allies/system_game.h"
 #include "battle/allies/tower_archer.h"
 #include "battle/enemies/flying_gold.h"
 #include "battle/enemies/text_newlevel.h"
+#include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
@@ -32,7 +32,8 @@ struct Battle {
     void run(float seconds) {
         for (int i = 0, n = int(seconds * 60); i < n; ++i) app.step(1.f / 60);
     }
-    template <class T> std::vector<T*> all() {
+    template <class T>
+    std::vector<T*> all() {
         std::vector<T*> out;
         for (Component* c : w().componentsOf<T>())
             if (!c->removing() && !w().isAsset(c->object().id())) out.push_back(static_cast<T*>(c));

@@ -26,8 +26,10 @@ public:
     void DoBoom() { ++booms; }
     void ArrowMass() { ++arrowMass; }
     static void describe(engine::Describe<AlliesProbe>& d) {
-        d.message("Hitted", &AlliesProbe::Hitted).message("SetDmg", &AlliesProbe::SetDmg)
-            .message("ReceiveGold", &AlliesProbe::ReceiveGold).message("DoBoom", &AlliesProbe::DoBoom)
+        d.message("Hitted", &AlliesProbe::Hitted)
+            .message("SetDmg", &AlliesProbe::SetDmg)
+            .message("ReceiveGold", &AlliesProbe::ReceiveGold)
+            .message("DoBoom", &AlliesProbe::DoBoom)
             .message("ArrowMass", &AlliesProbe::ArrowMass);
     }
 };

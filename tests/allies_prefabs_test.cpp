@@ -39,7 +39,8 @@ Component* componentNamed(ObjectRef obj, const std::string& typeName) {
 
 bool isVolleyArrow(ObjectRef obj) {
     Component* arrow = componentNamed(obj, "Arrow");
-    if (!arrow || !obj.getComponent<RigidBody>() || !obj.getComponent<BoxCollider>() || obj.childCount() == 0) return false;
+    if (!arrow || !obj.getComponent<RigidBody>() || !obj.getComponent<BoxCollider>() || obj.childCount() == 0)
+        return false;
     const FieldDesc* pad = arrow->type().field("ArrowPad");
     return pad && pad->ref<bool>(*arrow);
 }
@@ -158,7 +159,8 @@ TEST(AlliesPrefabs, VolleyRainsOverEverythingTheCameraShowsAtEveryZoom) {
         }
         ASSERT_GT(arrows.size(), 40u) << path;
         EXPECT_NE(caption, nullptr) << path;
-        EXPECT_EQ(volley.getComponent<ArrowMassTutorial>() != nullptr, std::string(path).find("tutorial") != std::string::npos);
+        EXPECT_EQ(volley.getComponent<ArrowMassTutorial>() != nullptr,
+                  std::string(path).find("tutorial") != std::string::npos);
 
         // The battle camera: 60 degrees of vertical view, screens up to 20:9, at the three zoom
         // steps and any height the camera moves to.

@@ -1,4 +1,6 @@
 // Animation controllers: parameters, transitions, motions, frames, and bad data.
+#include "engine/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <filesystem>
 
 #include "engine/anim/anim_controller.h"
-#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
 
@@ -241,8 +242,10 @@ TEST(Animator, BadControllerFilesNameTheFaultAndLoadNothing) {
         {R"({"states": {}})", "at least one state"},
         {R"({"parameters": {"Run": "float"}, "states": {"A": {}}})", "parameters.Run"},
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "B"}]})", "transitions[0].to"},
-        {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "A", "when": ["Run"]}]})", "\"Run\" is not a parameter"},
-        {R"({"parameters": {"T": "trigger"}, "states": {"A": {}}, "transitions": [{"from": "*", "to": "A", "when": ["!T"]}]})", "cannot be negated"},
+        {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "A", "when": ["Run"]}]})",
+         "\"Run\" is not a parameter"},
+        {R"({"parameters": {"T": "trigger"}, "states": {"A": {}}, "transitions": [{"from": "*", "to": "A", "when": ["!T"]}]})",
+         "cannot be negated"},
         {R"({"states": {"A": {"tracks": [{"target": "Body"}]}}})", "states.A.tracks[0]: a track needs"},
         {R"({"states": {"A": {"tracks": [{"rotation": [[0.5, 1], [0.2, 3]]}]}}})", "rotation[1]"},
         {R"({"states": {"A": {"tracks": [{"scale": [[0, 1]]}]}}})", "scale[0]"},

@@ -1,9 +1,10 @@
 // Arrows: zone damage and numbers, one damage per arrow, sticking, flight and lifetimes.
+#include "battle/hero/arrow.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "battle/hero/arrow.h"
 #include "engine/audio/audio.h"
 #include "engine/render/render_components.h"
 #include "tests/enemy_field.h"
@@ -24,10 +25,11 @@ TEST(ArrowHit, ZoneDamageNumberAndColour) {
         Color colour;
     };
     const Case cases[] = {
-        {30, "face", 30, kYellow},  {30, "Target3", 30, kYellow}, {30, "head", 18, kCyan},  {30, "body", 9, kTemplate},
-        {72, "face", 72, kYellow},  {72, "head", 44, kCyan},      {72, "legs", 22, kTemplate},
-        {100, "face", 100, kYellow}, {100, "Target3", 100, kYellow}, {100, "head", 61, kCyan},
-        {100, "body", 31, kTemplate}, {31.2f, "face", 32, kYellow}, {0, "head", 0, kCyan},
+        {30, "face", 30, kYellow},   {30, "Target3", 30, kYellow}, {30, "head", 18, kCyan},
+        {30, "body", 9, kTemplate},  {72, "face", 72, kYellow},    {72, "head", 44, kCyan},
+        {72, "legs", 22, kTemplate}, {100, "face", 100, kYellow},  {100, "Target3", 100, kYellow},
+        {100, "head", 61, kCyan},    {100, "body", 31, kTemplate}, {31.2f, "face", 32, kYellow},
+        {0, "head", 0, kCyan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.dmg));
@@ -126,7 +128,7 @@ TEST(ArrowFlight, PointsAlongItsVelocityAndGoesAfterSixSeconds) {
     // The flight clock counts from the arrow's first frame step: removed once it passes 6 s.
     f.step(0.25f, 22);  // 0.1 + 5.5 s
     ASSERT_TRUE(a.alive());
-    f.step(0.25f, 2);   // 6.1 s
+    f.step(0.25f, 2);  // 6.1 s
     EXPECT_FALSE(a.alive());
 }
 
@@ -138,8 +140,11 @@ TEST(ArrowFlight, TurnsExactlyAsTheShortestTurnTowardsItsVelocity) {
         float dt;
     };
     const Vec3 right30{std::cos(30 * kDegToRad), std::sin(30 * kDegToRad), 0};
-    const Case cases[] = {{{-3, -4, 0}, 0.1f}, {{7, 0.5f, 0}, 1.f / 60}, {right30 * -5.f, 1.f / 60},
-                          {{-2, 3, 0}, 0.0005f}, {{0.001f, -9, 0}, 1.f / 30}};
+    const Case cases[] = {{{-3, -4, 0}, 0.1f},
+                          {{7, 0.5f, 0}, 1.f / 60},
+                          {right30 * -5.f, 1.f / 60},
+                          {{-2, 3, 0}, 0.0005f},
+                          {{0.001f, -9, 0}, 1.f / 30}};
     for (const Case& c : cases) {
         EnemyField f;
         ObjectRef a = f.arrow(30, {0, 20, 0});

@@ -80,9 +80,12 @@ BattleWorld::BattleWorld(Parts parts, const StoreValues& stored) {
     for (const char* t : {"hunter", "guard", "cannon"}) {
         ObjectRef templ = w.create(t);
         w.markAsset(templ);
-        if (t[0] == 'h') sys.hunter = templ;
-        else if (t[0] == 'g') sys.guard = templ;
-        else sys.cannon = templ;
+        if (t[0] == 'h')
+            sys.hunter = templ;
+        else if (t[0] == 'g')
+            sys.guard = templ;
+        else
+            sys.cannon = templ;
     }
 
     // The right joystick: base, knob and the part active while held (a child of the knob).

@@ -27,8 +27,10 @@ public:
     void StartAbility() { ++abilities; }
     void RewardShow() { ++rewardShows; }
     static void describe(engine::Describe<BattleProbe>& d) {
-        d.message("SetDmg", &BattleProbe::SetDmg).message("SetText", &BattleProbe::SetText)
-            .message("StartAbility", &BattleProbe::StartAbility).message("RewardShow", &BattleProbe::RewardShow);
+        d.message("SetDmg", &BattleProbe::SetDmg)
+            .message("SetText", &BattleProbe::SetText)
+            .message("StartAbility", &BattleProbe::StartAbility)
+            .message("RewardShow", &BattleProbe::RewardShow);
     }
 };
 

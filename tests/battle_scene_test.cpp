@@ -36,15 +36,17 @@ struct Battle {
 
 TEST(BattleScene, HoldsEveryObjectTheBattleLooksUp) {
     Battle b;
-    std::vector<std::string> names = {"Hero", "_GameSystem", "MainGameRespawn", "Enemys", "Ability", "t_ability_cd",
-                                      "GUI_Buttons", "t_gold", "t_levelcurrent", "t_cam", "death_bg", "text_afterdead",
-                                      "Revive", "Reward", "DmgText", "JoystickLeft", "JoystickRight", "JoystickBase2",
-                                      "Stick2", "arrow_fly", "arrow_hit", "enemy_death", "explosing", "cannon_shot",
-                                      "b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon",
-                                      "b_camera", "b_revive"};
+    std::vector<std::string> names = {
+        "Hero",        "_GameSystem", "MainGameRespawn", "Enemys",       "Ability",       "t_ability_cd",
+        "GUI_Buttons", "t_gold",      "t_levelcurrent",  "t_cam",        "death_bg",      "text_afterdead",
+        "Revive",      "Reward",      "DmgText",         "JoystickLeft", "JoystickRight", "JoystickBase2",
+        "Stick2",      "arrow_fly",   "arrow_hit",       "enemy_death",  "explosing",     "cannon_shot",
+        "b_ability",   "b_pause",     "b_play",          "b_menu",       "b_hunter",      "b_guard",
+        "b_cannon",    "b_camera",    "b_revive"};
     for (int i = 1; i <= 10; ++i) names.push_back("Arrow" + std::to_string(i));
     for (const auto& n : names) EXPECT_TRUE(b.w().find(n)) << n;
-    for (const char* n : {"b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon", "b_camera", "b_revive"}) {
+    for (const char* n :
+         {"b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon", "b_camera", "b_revive"}) {
         ObjectRef o = b.w().find(n);
         ASSERT_TRUE(o) << n;
         EXPECT_EQ(o.tag(), "Button") << n;
@@ -158,7 +160,8 @@ TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {
     ASSERT_GT(std::fabs(bodyTurn), 30.f) << "the body falls";
     std::vector<float> fallen = gaps();
     for (size_t i = 0; i < standing.size(); ++i) EXPECT_NEAR(fallen[i], standing[i], 1e-3f) << i;
-    EXPECT_NEAR(std::remainder(head.eulerAngles().z - headTurn0, 360.f), bodyTurn, 0.1f) << "the head turns with the body";
+    EXPECT_NEAR(std::remainder(head.eulerAngles().z - headTurn0, 360.f), bodyTurn, 0.1f)
+        << "the head turns with the body";
 }
 
 // At rest the right joystick's base sits clear of the hero, his bow and his name, and on screen,

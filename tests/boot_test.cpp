@@ -1,6 +1,5 @@
 // The boot scene: an empty store opens the tutorial after seeding it; a seeded one the menu.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,13 +14,12 @@
 
 using namespace engine;
 
-
 TEST(Boot, EmptyStoreSeedsAndOpensTutorial) {
     HeadlessApp app(AppOptions::inMemory());
     ASSERT_TRUE(app.start("boot"));
     app.step(1.f / 60);
     EXPECT_EQ(app.world().sceneName(), "tutorial");
-    const StoreValues expected = {{"FirstStarts", 1}, {"bow1", 1}, {"arrow1", 1}, {"bow", 1},
+    const StoreValues expected = {{"FirstStarts", 1}, {"bow1", 1},   {"arrow1", 1}, {"bow", 1},
                                   {"arrow", 1},       {"gold", 250}, {"record", 1}};
     EXPECT_EQ(app.store().values(), expected);
 }

@@ -55,17 +55,17 @@ TEST(CannonBall, DamagesBodyPartsOnlyAndIsGoneAfterAnyContact) {
     };
     const Color plain{1, 1, 1, 1};
     const Case cases[] = {
-        {"body", true, {41.f}, plain},
-        {"Target3", true, {41.f}, {1, 1, 0, 1}},
-        {"face", true, {}, plain},
-        {"head", true, {}, plain},
+        {"body", true, {41.f}, plain}, {"Target3", true, {41.f}, {1, 1, 0, 1}},
+        {"face", true, {}, plain},     {"head", true, {}, plain},
         {"body", false, {}, plain},
     };
     for (const Case& c : cases) {
         BattleWorld b;
         EnemyParts e = makeEnemy(b.w, -30.f);
-        ObjectRef part = std::string(c.part) == "body" ? e.body : std::string(c.part) == "Target3" ? e.target3
-                       : std::string(c.part) == "face" ? e.face : e.head;
+        ObjectRef part = std::string(c.part) == "body"      ? e.body
+                         : std::string(c.part) == "Target3" ? e.target3
+                         : std::string(c.part) == "face"    ? e.face
+                                                            : e.head;
         if (!c.tagged) part.setTag("Untagged");
         ObjectRef ball = makeBall(b.w, 40.2f);
         b.w.frame(1.f / 60);

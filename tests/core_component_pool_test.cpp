@@ -76,7 +76,8 @@ TEST(ComponentPool, ClassesMadeInTurnLieEachInItsOwnStream) {
         objects.push_back(o);
     }
     for (size_t i = 1; i < as.size(); ++i)
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(as[i]) - reinterpret_cast<uintptr_t>(as[i - 1]), sizeof(PoolLayoutA)) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(as[i]) - reinterpret_cast<uintptr_t>(as[i - 1]), sizeof(PoolLayoutA))
+            << i;
     // Copies of a template keep to the stream, and every component keeps its address and
     // its values while others come and go.
     ObjectRef copy = w.instantiate(objects[7]);

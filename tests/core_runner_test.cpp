@@ -95,8 +95,8 @@ TEST(CoreRunner, ScriptDrivesPressesDragsAndAxesInTheirFrames) {
 }
 
 TEST(CoreRunner, BadScriptLineIsNamed) {
-    const char* bad[] = {"1 press 10\n", "x press 1 2\n", "1 axis\n", "1 key banana down\n", "1 jump\n",
-                         "1 press 1 2 3\n"};
+    const char* bad[] = {"1 press 10\n",        "x press 1 2\n", "1 axis\n",
+                         "1 key banana down\n", "1 jump\n",      "1 press 1 2 3\n"};
     for (const char* text : bad) {
         std::string err;
         auto events = parseInputScript(std::string("# fine\n") + text, err);

@@ -26,8 +26,8 @@ class TempDir {
 public:
     TempDir() {
         static int n = 0;
-        path_ = fs::temp_directory_path() /
-                ("arrowstand-store-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        path_ =
+            fs::temp_directory_path() / ("arrowstand-store-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -111,7 +111,7 @@ TEST(CoreStore, FailedWriteStaysPendingIsRetriedAndCanBeForcedAtExit) {
     for (int i = 0; i < 5; ++i) store.flush();  // waiting for the retry
     mem->failSaves = false;
     store.flush();
-    EXPECT_EQ(mem->saveCount, 0);  // still waiting
+    EXPECT_EQ(mem->saveCount, 0);    // still waiting
     EXPECT_TRUE(store.flush(true));  // at exit: now
     EXPECT_EQ(mem->saveCount, 1);
     EXPECT_EQ(mem->saved_->at("gold"), 7);
@@ -127,8 +127,11 @@ TEST(CoreStore, FailedWriteStaysPendingIsRetriedAndCanBeForcedAtExit) {
 }
 
 TEST(CoreStoreFile, EncodingRoundTripsAndRejectsEveryDamage) {
-    const StoreValues values = {{"FirstStarts", 1}, {"gold", -5}, {"record", INT32_MAX},
-                                {"x\"y\\z\n", INT32_MIN}, {"\xd0\xb7\xd0\xbe\xd0\xbb", 3}};
+    const StoreValues values = {{"FirstStarts", 1},
+                                {"gold", -5},
+                                {"record", INT32_MAX},
+                                {"x\"y\\z\n", INT32_MIN},
+                                {"\xd0\xb7\xd0\xbe\xd0\xbb", 3}};
     const std::string good = encodeStoreFile(values);
     ASSERT_EQ(decodeStoreFile(good), values);
     EXPECT_EQ(decodeStoreFile(encodeStoreFile({})), StoreValues{});

@@ -94,7 +94,9 @@ public:
     void onCreate() override {
         if (templ) made = world().instantiate(templ, {5, 0, 0}, {});
     }
-    static void describe(Describe<CoreCopier>& d) { d.field("templ", &CoreCopier::templ).field("made", &CoreCopier::made); }
+    static void describe(Describe<CoreCopier>& d) {
+        d.field("templ", &CoreCopier::templ).field("made", &CoreCopier::made);
+    }
 };
 ENGINE_COMPONENT(CoreCopier)
 
@@ -116,7 +118,9 @@ size_t indexOf(const std::string& e) {
         if (gEvents[i] == e) return i;
     return SIZE_MAX;
 }
-size_t countOf(const std::string& e) { return size_t(std::count(gEvents.begin(), gEvents.end(), e)); }
+size_t countOf(const std::string& e) {
+    return size_t(std::count(gEvents.begin(), gEvents.end(), e));
+}
 
 class CoreWorld : public ::testing::Test {
 protected:
@@ -558,7 +562,8 @@ TEST_F(CoreWorld, LookupsOfManyNamesFollowTheirObjectsAsNamesComeAndGo) {
     // More names than the lookups keep at hand, many sharing length and letters, each taken
     // and given up again while it is looked up.
     std::vector<std::string> names;
-    for (int i = 0; i < 90; ++i) names.push_back((i % 3 ? "Arrow" : "t_") + std::to_string(i % 30) + (i < 45 ? "" : " (copy)"));
+    for (int i = 0; i < 90; ++i)
+        names.push_back((i % 3 ? "Arrow" : "t_") + std::to_string(i % 30) + (i < 45 ? "" : " (copy)"));
     std::vector<ObjectRef> made;
     uint32_t seed = 777;
     auto pick = [&](size_t n) {
@@ -732,10 +737,11 @@ TEST(CoreTransform, EulerAnglesReadBackInZeroTo360) {
     struct Case {
         Vec3 in, out;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},         {{0, 0, 90}, {0, 0, 90}},      {{0, 0, 180}, {0, 0, 180}},
-        {{0, 0, -90}, {0, 0, 270}},     {{0, 0, 450}, {0, 0, 90}},     {{0, 0, -0.0001f}, {0, 0, 359.9999f}},
-        {{30, 0, 0}, {30, 0, 0}},       {{0, 45, 0}, {0, 45, 0}},      {{10, 20, 30}, {10, 20, 30}},
-        {{-10, 200, 300}, {350, 200, 300}},
+        {{0, 0, 0}, {0, 0, 0}},       {{0, 0, 90}, {0, 0, 90}},
+        {{0, 0, 180}, {0, 0, 180}},   {{0, 0, -90}, {0, 0, 270}},
+        {{0, 0, 450}, {0, 0, 90}},    {{0, 0, -0.0001f}, {0, 0, 359.9999f}},
+        {{30, 0, 0}, {30, 0, 0}},     {{0, 45, 0}, {0, 45, 0}},
+        {{10, 20, 30}, {10, 20, 30}}, {{-10, 200, 300}, {350, 200, 300}},
     };
     for (const Case& c : cases) {
         Vec3 e = Quat::fromEuler(c.in).euler();
@@ -871,19 +877,46 @@ TEST(CoreTransform, WorldValuesFollowEveryChangeAlongTheChain) {
         const char* what;
         std::function<void()> change;
     } steps[] = {
-        {"root moved", [&] { root.setPosition({7, -2, 0}); }},
-        {"root turned", [&] { root.setEulerAngles({0, 0, 90}); }},
-        {"mid scaled", [&] { mid.setLocalScale({-2, 1, 1}); }},
-        {"leaf moved", [&] { leaf.setLocalPosition({1, 1, 1}); }},
+        {"root moved",
+         [&] {
+             root.setPosition({7, -2, 0});
+         }},
+        {"root turned",
+         [&] {
+             root.setEulerAngles({0, 0, 90});
+         }},
+        {"mid scaled",
+         [&] {
+             mid.setLocalScale({-2, 1, 1});
+         }},
+        {"leaf moved",
+         [&] {
+             leaf.setLocalPosition({1, 1, 1});
+         }},
         // The physics writes local values straight into the object's data.
-        {"mid written directly", [&] { w.data(mid.id()).localPosition = {0, 5, 0}; }},
-        {"root turned directly", [&] { w.data(root.id()).localRotation = Quat::fromEuler({0, 0, 45}); }},
-        {"same values again", [&] { mid.setLocalScale({-2, 1, 1}); }},
-        {"zero turned negative", [&] { leaf.setLocalPosition({1, -0.f, 1}); }},
+        {"mid written directly",
+         [&] {
+             w.data(mid.id()).localPosition = {0, 5, 0};
+         }},
+        {"root turned directly",
+         [&] {
+             w.data(root.id()).localRotation = Quat::fromEuler({0, 0, 45});
+         }},
+        {"same values again",
+         [&] {
+             mid.setLocalScale({-2, 1, 1});
+         }},
+        {"zero turned negative",
+         [&] {
+             leaf.setLocalPosition({1, -0.f, 1});
+         }},
         {"leaf moved to another parent", [&] { leaf.setParent(other, false); }},
         {"leaf back under mid", [&] { leaf.setParent(mid, false); }},
         {"mid made a root", [&] { mid.setParent({}, false); }},
-        {"mid scaled to nothing", [&] { mid.setLocalScale({0, 0, 0}); }},
+        {"mid scaled to nothing",
+         [&] {
+             mid.setLocalScale({0, 0, 0});
+         }},
     };
     for (const Step& s : steps) {
         s.change();

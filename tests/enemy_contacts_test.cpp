@@ -55,8 +55,10 @@ TEST(ArrowContact, EachZoneOfATemplateTakesItsShare) {
         float sent;
         Color colour;
     };
-    const Case cases[] = {{"face", false, 30, {1, 1, 0, 1}}, {"head", true, 18, {0, 1, 1, 1}},
-                          {"Target3", false, 30, {1, 1, 0, 1}}, {"body", false, 9, kTemplate},
+    const Case cases[] = {{"face", false, 30, {1, 1, 0, 1}},
+                          {"head", true, 18, {0, 1, 1, 1}},
+                          {"Target3", false, 30, {1, 1, 0, 1}},
+                          {"body", false, 9, kTemplate},
                           {"legs", false, 9, kTemplate}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);

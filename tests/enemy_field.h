@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/hero/arrow.h"
 #include "battle/enemies/enemy.h"
+#include "battle/hero/arrow.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/headless/headless_app.h"
 

@@ -1,16 +1,19 @@
 // Random outfits: one draw per part row, shared hands and feet, a shield on about half.
+#include "battle/enemies/enemy_sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "battle/enemies/enemy_sprite.h"
 #include "engine/render/render_components.h"
 #include "tests/enemy_field.h"
 
 using namespace engine;
 
 namespace {
-std::string spriteOf(ObjectRef o) { return o.getComponent<SpriteRenderer>()->sprite.name(); }
+std::string spriteOf(ObjectRef o) {
+    return o.getComponent<SpriteRenderer>()->sprite.name();
+}
 }  // namespace
 
 TEST(EnemyOutfit, SharedHandsAndFeetAndAShieldOnAboutHalf) {

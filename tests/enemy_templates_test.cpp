@@ -16,8 +16,8 @@
 using namespace engine;
 
 namespace {
-const char* const kTemplates[12] = {"human", "human2", "human3", "lizard", "zombie", "skelet",
-                                    "demon", "epic_demon", "elder", "ghost", "death", "lord"};
+const char* const kTemplates[12] = {"human", "human2",     "human3", "lizard", "zombie", "skelet",
+                                    "demon", "epic_demon", "elder",  "ghost",  "death",  "lord"};
 
 bool artExists(const Sprite& s) {
     return std::filesystem::exists(std::string(ARROWSTAND_SOURCE_ASSETS) + "/art/" + s.name() + ".svg");
@@ -56,7 +56,8 @@ TEST(EnemyTemplates, HaveTheShapeTheEnemyCodeExpects) {
         ASSERT_TRUE(character.alive());
         const Animator* anim = character.getComponent<Animator>();
         ASSERT_NE(anim, nullptr);
-        EXPECT_TRUE(std::filesystem::exists(std::string(ARROWSTAND_SOURCE_ASSETS) + "/anim/" + anim->controller + ".json"));
+        EXPECT_TRUE(
+            std::filesystem::exists(std::string(ARROWSTAND_SOURCE_ASSETS) + "/anim/" + anim->controller + ".json"));
 
         std::vector<ObjectRef> all;
         collect(root, all);
@@ -83,7 +84,10 @@ TEST(EnemyTemplates, HaveTheShapeTheEnemyCodeExpects) {
 
         // The hit boxes do not overlap, so one arrow never touches two zones at once and its zone
         // never depends on the order of contacts within a frame.
-        struct Box { std::string name; Vec3 lo, hi; };
+        struct Box {
+            std::string name;
+            Vec3 lo, hi;
+        };
         std::vector<Box> boxes;
         for (ObjectRef o : all) {
             const BoxCollider* b = o.getComponent<BoxCollider>();

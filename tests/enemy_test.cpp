@@ -1,7 +1,8 @@
 // Enemies: walking, reports, stun, the death sequence, retagging and sinking.
+#include "battle/enemies/enemy.h"
+
 #include <gtest/gtest.h>
 
-#include "battle/enemies/enemy.h"
 #include "battle/enemies/off_collider_enemy.h"
 #include "battle/enemies/scale_down.h"
 #include "engine/anim/animator.h"
@@ -14,7 +15,9 @@ namespace {
 // Frames of 1/8 s keep the clocks exact in binary.
 constexpr float kDt = 0.125f;
 
-Animator& animatorOf(ObjectRef enemy) { return *enemy.findChild("Character").getComponent<Animator>(); }
+Animator& animatorOf(ObjectRef enemy) {
+    return *enemy.findChild("Character").getComponent<Animator>();
+}
 
 std::vector<ObjectRef> hitColliders(ObjectRef root) {
     std::vector<ObjectRef> out;

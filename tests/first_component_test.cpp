@@ -1,7 +1,8 @@
 // A component kept between frames answers as a fresh lookup would.
+#include "battle/first_component.h"
+
 #include <gtest/gtest.h>
 
-#include "battle/first_component.h"
 #include "engine/physics/physics.h"
 
 using namespace engine;

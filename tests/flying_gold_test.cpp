@@ -1,8 +1,9 @@
 // The flying gold bag: its flight and what a hit pays.
+#include "battle/enemies/flying_gold.h"
+
 #include <gtest/gtest.h>
 
 #include "allies_fixture.h"
-#include "battle/enemies/flying_gold.h"
 
 using namespace engine;
 using allies_test::AlliesProbe;
@@ -42,8 +43,8 @@ TEST(FlyingGold, RisesToNineteenThenBobsBetweenNineteenAndSixteenWhileDrifting) 
         b.w.frame(dt);
         ys.push_back(bag.root.position().y);
     }
-    const std::vector<float> expected = {17.6667f, 16.3333f, 16.f, 17.3333f, 18.6667f, 19.f, 17.6667f,
-                                         16.3333f, 16.f,     17.3333f, 18.6667f, 19.f, 17.6667f};
+    const std::vector<float> expected = {17.6667f, 16.3333f, 16.f,     17.3333f, 18.6667f, 19.f,    17.6667f,
+                                         16.3333f, 16.f,     17.3333f, 18.6667f, 19.f,     17.6667f};
     ASSERT_EQ(ys.size(), expected.size());
     for (size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], expected[i], 1e-3f) << i;
     EXPECT_EQ(ys[2], 16.f) << "put back exactly on the bound";

@@ -1,7 +1,6 @@
 // The whole game from the boot scene with the headless app and the real scenes: first start,
 // later starts, the shop, the video offers, the revive, and a restart of the program.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

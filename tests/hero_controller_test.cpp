@@ -13,7 +13,9 @@ using battle_test::BattleWorld;
 
 namespace {
 
-BattleWorld::Parts heroOnly() { return {true, false, false}; }
+BattleWorld::Parts heroOnly() {
+    return {true, false, false};
+}
 
 // Released arrows: copies of the arrow template that left the bow.
 std::vector<ObjectRef> shots(BattleWorld& b) {
@@ -49,8 +51,8 @@ TEST(HeroController, WeaponLevelsFromStore) {
         float dmg, reload;
     };
     // Levels outside 0..10 keep the scene's values (99 and 7 in the fixture).
-    for (Case c : {Case{0, 0, 30, 1}, Case{1, 1, 30, 1}, Case{10, 10, 72, 0.4f}, Case{11, -1, 99, 7},
-                   Case{7, 7, 55, 0.68f}}) {
+    for (Case c :
+         {Case{0, 0, 30, 1}, Case{1, 1, 30, 1}, Case{10, 10, 72, 0.4f}, Case{11, -1, 99, 7}, Case{7, 7, 55, 0.68f}}) {
         BattleWorld b(heroOnly(), {{"bow", c.bow}, {"arrow", c.arrow}});
         EXPECT_FLOAT_EQ(b.controllers().dmg, c.dmg) << c.bow;
         EXPECT_FLOAT_EQ(b.controllers().AtkSpeed, c.reload) << c.arrow;
@@ -88,8 +90,7 @@ TEST(HeroController, DragLengthScalesDamageAndFacingLeftStillSendsPositiveDamage
         EXPECT_GT(vx * -side, 0.f) << "arrow flies the wrong way";
         EXPECT_TRUE(arrows[0].getComponent<RigidBody>()->useGravity);
         // All ten markers end every aim step parked.
-        for (int i = 1; i <= 10; ++i)
-            EXPECT_EQ(b.w.find("Arrow" + std::to_string(i)).localPosition().y, 900.f);
+        for (int i = 1; i <= 10; ++i) EXPECT_EQ(b.w.find("Arrow" + std::to_string(i)).localPosition().y, 900.f);
     }
 }
 
@@ -173,10 +174,10 @@ TEST(HeroController, ButtonTapReachesHubAndSkipsTheAimStepButNotWalking) {
     b.tap(b.screenOf(hire));
     b.frame();
     EXPECT_EQ(b.clicks(), 1);
-    EXPECT_EQ(b.system().battleGold(), 50);  // the hire was paid
-    EXPECT_TRUE(shots(b).empty());           // no aim, no shot in that frame
-    EXPECT_EQ(b.controllers().drive(), 0.f); // the left stick was not read
-    EXPECT_EQ(b.hero.position().x, x0);      // walking ran, with no drive yet
+    EXPECT_EQ(b.system().battleGold(), 50);   // the hire was paid
+    EXPECT_TRUE(shots(b).empty());            // no aim, no shot in that frame
+    EXPECT_EQ(b.controllers().drive(), 0.f);  // the left stick was not read
+    EXPECT_EQ(b.hero.position().x, x0);       // walking ran, with no drive yet
     b.frame();
     EXPECT_EQ(shots(b).size(), 1u);
     EXPECT_EQ(b.controllers().drive(), -1.f);

@@ -1,9 +1,10 @@
 // HUD objects keep their place in the camera's view as the view changes.
+#include "battle/hero/hud_anchor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "battle/hero/hud_anchor.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
 

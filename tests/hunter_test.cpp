@@ -49,9 +49,12 @@ TEST(Hunter, DistanceBandOverridesTheRandomWalkOnlyOutsideTenToSixtyFive) {
         b.w.frame(1.f / 60);
         std::set<int> moves;
         for (BotFriend* h : hunters) moves.insert(h->moveDirection());
-        if (c.forcedRight) EXPECT_EQ(moves, std::set<int>{1}) << c.enemyX;
-        else if (c.forcedLeft) EXPECT_EQ(moves, std::set<int>{-1}) << c.enemyX;
-        else EXPECT_GT(moves.size(), 1u) << "inside the band the random walk decides, enemy at " << c.enemyX;
+        if (c.forcedRight)
+            EXPECT_EQ(moves, std::set<int>{1}) << c.enemyX;
+        else if (c.forcedLeft)
+            EXPECT_EQ(moves, std::set<int>{-1}) << c.enemyX;
+        else
+            EXPECT_GT(moves.size(), 1u) << "inside the band the random walk decides, enemy at " << c.enemyX;
     }
 }
 

@@ -37,12 +37,13 @@ struct Battle {
 TEST(JoystickBattle, ScriptedTapJumpsAndScriptedAimShoots) {
     Battle b;
     std::string err;
-    b.app.setScript(parseInputScript("5 tap JoystickRight\n"
-                                     "120 axis Horizontal2 -0.9\n"
-                                     "121 axis Vertical2 -0.3\n"
-                                     "200 axis Horizontal2 0\n"
-                                     "200 axis Vertical2 0\n",
-                                     err));
+    b.app.setScript(
+        parseInputScript("5 tap JoystickRight\n"
+                         "120 axis Horizontal2 -0.9\n"
+                         "121 axis Vertical2 -0.3\n"
+                         "200 axis Horizontal2 0\n"
+                         "200 axis Vertical2 0\n",
+                         err));
     ASSERT_TRUE(err.empty()) << err;
     b.run(4);
     EXPECT_FALSE(b.controllers().inAir());
@@ -90,7 +91,9 @@ void killHero(Battle& b) {
     b.run(70);
 }
 
-Joystick& joystick(Battle& b, const char* name) { return *b.app.world().find(name).getComponent<Joystick>(); }
+Joystick& joystick(Battle& b, const char* name) {
+    return *b.app.world().find(name).getComponent<Joystick>();
+}
 
 }  // namespace
 
@@ -126,7 +129,8 @@ TEST(JoystickBattle, AFingerThatLandsOnAHudButtonIsLeftToTheButton) {
         EXPECT_FALSE(b.controllers().inAir()) << name;
         EXPECT_EQ(b.shots(), 0u) << name;
         if (std::string(name) == "b_hunter") {
-            EXPECT_EQ(w.find("_GameSystem").getComponent<SystemGame>()->battleGold(), gold - 100) << "the hire was paid";
+            EXPECT_EQ(w.find("_GameSystem").getComponent<SystemGame>()->battleGold(), gold - 100)
+                << "the hire was paid";
         } else {
             EXPECT_EQ(w.find("t_cam").getComponent<Text>()->text, "X1") << "the zoom stepped";
         }

@@ -1,8 +1,9 @@
 // On-screen joysticks: axes from fingers, keys, scripts; finger ownership; tap vs drag.
+#include "engine/input/joystick.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/input/joystick.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
 
@@ -150,7 +151,11 @@ TEST(Joystick, TapHoldsForAFrameCloseToTheBase) {
         void (*act)(World&);
     };
     const Case cases[] = {
-        {"down and up at once", [](World& w) { w.input().touchDown(4, {1000, 300}); w.input().touchUp(4, {1000, 300}); }},
+        {"down and up at once",
+         [](World& w) {
+             w.input().touchDown(4, {1000, 300});
+             w.input().touchUp(4, {1000, 300});
+         }},
         {"scripted tap by object", [](World& w) { w.input().tapJoystick("JoystickRight"); }},
         {"scripted tap by axis", [](World& w) { w.input().tapJoystick("Vertical2"); }},
     };

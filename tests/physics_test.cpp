@@ -68,8 +68,10 @@ protected:
 
     ObjectRef object(const std::string& name, Vec3 pos, int layer = 0, ObjectRef parent = {}) {
         ObjectRef o = world.create(name, parent);
-        if (parent) o.setLocalPosition(pos);
-        else o.setPosition(pos);
+        if (parent)
+            o.setLocalPosition(pos);
+        else
+            o.setPosition(pos);
         o.setLayer(layer);
         return o;
     }
@@ -228,7 +230,7 @@ TEST_F(Physics, CollidersWhoseBoundsAreNotFiniteTakeNoPart) {
     struct Case {
         const char* name;
         Vec3 pos, size, scale;
-        bool child;  // below a parent at pos
+        bool child;    // below a parent at pos
         float radius;  // a sphere of this radius instead of a box, when not 0
         bool takesPart;
         float turn = 0;  // degrees about z of the collider's own object
@@ -348,7 +350,8 @@ TEST_F(Physics, LayerMatrixDecidesWhichLayersTouch) {
 }
 
 TEST_F(Physics, LayerMatrixFileNamesOnlyTheTouchingPairs) {
-    EXPECT_TRUE(loadLayerMatrix(R"({"layers": {"A": 3, "B": 4, "C": 6}, "touch": [["A", "B"], ["C", "C"]]})", "t.json"));
+    EXPECT_TRUE(
+        loadLayerMatrix(R"({"layers": {"A": 3, "B": 4, "C": 6}, "touch": [["A", "B"], ["C", "C"]]})", "t.json"));
     EXPECT_TRUE(physics::layersCollide(3, 4));
     EXPECT_TRUE(physics::layersCollide(4, 3));
     EXPECT_TRUE(physics::layersCollide(6, 6));
@@ -376,10 +379,12 @@ TEST(PhysicsApp, HeadlessAppStepsPhysicsWithTheProjectMatrix) {
     physics::resetLayerMatrix();
     HeadlessApp app(AppOptions::inMemory());
     EXPECT_EQ(app.world().physics(), &app.physics());
-    struct Pair { int a, b; bool touch; };
-    for (Pair p : {Pair{11, 10, true}, Pair{8, 10, true}, Pair{8, 11, false}, Pair{10, 10, false},
-                   Pair{11, 11, false}, Pair{11, 12, true}, Pair{9, 8, false}, Pair{9, 11, false},
-                   Pair{14, 11, false}, Pair{5, 0, false}})
+    struct Pair {
+        int a, b;
+        bool touch;
+    };
+    for (Pair p : {Pair{11, 10, true}, Pair{8, 10, true}, Pair{8, 11, false}, Pair{10, 10, false}, Pair{11, 11, false},
+                   Pair{11, 12, true}, Pair{9, 8, false}, Pair{9, 11, false}, Pair{14, 11, false}, Pair{5, 0, false}})
         EXPECT_EQ(physics::layersCollide(p.a, p.b), p.touch) << p.a << " " << p.b;
 
     World& w = app.world();
@@ -509,15 +514,23 @@ TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
         gHeard.clear();
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> x(f.lo.x, f.hi.x), y(f.lo.y, f.hi.y), small(0.1f, 1.5f), big(2, 8);
-        struct Item { ObjectRef o; int layer; bool isBox; Vec3 size; float r; };
+        struct Item {
+            ObjectRef o;
+            int layer;
+            bool isBox;
+            Vec3 size;
+            float r;
+        };
         std::vector<Item> items;
         auto add = [&](const std::string& name, Vec3 at, int layer, bool isBox, Vec3 size, float r) {
             ObjectRef o = w.create(name);
             o.setLayer(layer);
             o.setPosition(at);
             o.addComponent<TriggerLog>();
-            if (isBox) o.addComponent<BoxCollider>().size = size;
-            else o.addComponent<SphereCollider>().radius = r;
+            if (isBox)
+                o.addComponent<BoxCollider>().size = size;
+            else
+                o.addComponent<SphereCollider>().radius = r;
             items.push_back({o, layer, isBox, size, r});
         };
         for (int i = 0; i < 400; ++i) {
@@ -529,8 +542,10 @@ TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
             }
             const float s = i % 17 == 0 ? big(rng) : small(rng);
             const Vec3 at{x(rng), y(rng), 0};
-            if (i % 2 == 0) add("o" + std::to_string(i), at, layer, true, {s, small(rng), 1}, 0);
-            else add("o" + std::to_string(i), at, layer, false, {}, s * 0.5f);
+            if (i % 2 == 0)
+                add("o" + std::to_string(i), at, layer, true, {s, small(rng), 1}, 0);
+            else
+                add("o" + std::to_string(i), at, layer, false, {}, s * 0.5f);
         }
         const Vec2 mid = (f.lo + f.hi) * 0.5f;
         add("ground", {mid.x, f.lo.y + 1, 0}, 2, true, {400, 1, 1}, 0);
@@ -543,7 +558,8 @@ TEST_F(Physics, BroadphaseFindsExactlyThePairsThatOverlap) {
         auto overlaps = [](const Item& a, const Item& b) {
             Vec3 pa = a.o.position(), pb = b.o.position();
             if (a.isBox && b.isBox)
-                return std::fabs(pa.x - pb.x) <= (a.size.x + b.size.x) / 2 && std::fabs(pa.y - pb.y) <= (a.size.y + b.size.y) / 2;
+                return std::fabs(pa.x - pb.x) <= (a.size.x + b.size.x) / 2 &&
+                       std::fabs(pa.y - pb.y) <= (a.size.y + b.size.y) / 2;
             if (!a.isBox && !b.isBox) return (pa - pb).length() <= a.r + b.r;
             const Item& bx = a.isBox ? a : b;
             const Item& sp = a.isBox ? b : a;
@@ -798,7 +814,10 @@ TEST_F(Physics, PointQueryFindsTwoDimensionalShapes) {
     ObjectRef box3d = object("box3d", {6, 0, 0});
     box(box3d, {3, 3, 3});
 
-    struct Case { Vec2 p; const char* hit; };
+    struct Case {
+        Vec2 p;
+        const char* hit;
+    };
     for (Case k : {Case{{2.9f, 1.4f}, "button"}, Case{{3.1f, 1}, nullptr}, Case{{-2, 1.4f}, "coin"},
                    Case{{-2, 0.4f}, nullptr}, Case{{6, 0}, nullptr}, Case{{0, 0}, nullptr}}) {
         Collider* got = physics::overlapPoint2D(world, k.p);

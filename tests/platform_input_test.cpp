@@ -24,10 +24,10 @@ TEST(DeviceLanguage, LocaleEnvironmentGivesTheLanguageName) {
         {nullptr, nullptr, nullptr, nullptr, "English"},
         {nullptr, nullptr, nullptr, "C.UTF-8", "English"},
         {"", "", "", "POSIX", "English"},
-        {nullptr, "de_DE@euro", nullptr, "ru_RU.UTF-8", "German"},        // LC_ALL first
-        {nullptr, nullptr, "RU", "en_GB", "Russian"},                     // then LC_MESSAGES
-        {"ru:en", nullptr, nullptr, "en_US.UTF-8", "Russian"},            // LANGUAGE's first entry
-        {"ru:en", nullptr, nullptr, "C", "English"},                      // ignored in the C locale
+        {nullptr, "de_DE@euro", nullptr, "ru_RU.UTF-8", "German"},  // LC_ALL first
+        {nullptr, nullptr, "RU", "en_GB", "Russian"},               // then LC_MESSAGES
+        {"ru:en", nullptr, nullptr, "en_US.UTF-8", "Russian"},      // LANGUAGE's first entry
+        {"ru:en", nullptr, nullptr, "C", "English"},                // ignored in the C locale
         {"ru:en", nullptr, nullptr, nullptr, "English"},
         {nullptr, nullptr, nullptr, "pt_BR", "Portuguese"},
         {nullptr, nullptr, nullptr, "xx_YY", "Unknown"},
@@ -42,9 +42,16 @@ namespace {
 std::vector<uint8_t> wav(uint16_t format, uint16_t channels, uint16_t bits, uint32_t rate,
                          const std::vector<uint8_t>& samples, uint32_t claimedData = 0xFFFFFFFF) {
     std::vector<uint8_t> b;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](std::string_view t) { for (char ch : t.substr(0, 4)) b.push_back(uint8_t(ch)); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](std::string_view t) {
+        for (char ch : t.substr(0, 4)) b.push_back(uint8_t(ch));
+    };
     tag("RIFF");
     put32(0);
     tag("WAVE");
@@ -103,8 +110,8 @@ TEST(Wav, TheGameSoundsAreMadeAndRead) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(ARROWSTAND_GENERATED_ASSETS) / "sounds";
     if (!fs::exists(dir)) GTEST_SKIP() << "the sounds are made by the asset build (sox)";
-    for (const char* name : {"arrow_fly", "arrow_hit", "enemy_death", "explosion", "cannon_shot", "click", "coin", "jump",
-                             "ad_reward"}) {
+    for (const char* name :
+         {"arrow_fly", "arrow_hit", "enemy_death", "explosion", "cannon_shot", "click", "coin", "jump", "ad_reward"}) {
         std::ifstream in(dir / (std::string(name) + ".wav"), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string err;

@@ -148,7 +148,8 @@ TEST(RenderPrep, SortsByOrderThenFarthestFirstAndBatchesByTexture) {
 TEST(RenderPrep, BattleSizedFrameTakesAHandfulOfDrawCalls) {
     Scene s;
     s.camera({0, 0, -20});
-    for (int i = 0; i < 2000; ++i) s.sprite("s", {-19.f + float(i % 50) * 0.75f, -9.f + float(i / 50) * 0.45f, float(i % 7)}, i % 3);
+    for (int i = 0; i < 2000; ++i)
+        s.sprite("s", {-19.f + float(i % 50) * 0.75f, -9.f + float(i / 50) * 0.45f, float(i % 7)}, i % 3);
     for (int i = 0; i < 200; ++i) s.text("t", {-15.f + float(i % 20), -5.f + float(i / 20), 0}, "123", 10);
     s.build();
     // Consecutive sprite orders share the atlas, so one call draws them; the texts take another.
@@ -365,14 +366,19 @@ TEST(Font, BakesLatinAndCyrillicAndAligns) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_LT(two[1].y1, two[0].y0);
     std::vector<GlyphQuad> odd;
-    f.layout("a\xE4\xB8\x80" "b", 0, odd);
+    f.layout(
+        "a\xE4\xB8\x80"
+        "b",
+        0, odd);
     EXPECT_EQ(odd.size(), 3u);
 }
 
 TEST(Font, DecodesUtf8AndReplacesBrokenBytes) {
     EXPECT_EQ(Font::decodeUtf8("Привет").size(), 6u);
     EXPECT_EQ(Font::decodeUtf8("\xD0\x9F")[0], 0x41Fu);
-    auto bad = Font::decodeUtf8("a\xD0" "b\xFF");
+    auto bad = Font::decodeUtf8(
+        "a\xD0"
+        "b\xFF");
     ASSERT_EQ(bad.size(), 4u);
     EXPECT_EQ(bad[1], 0xFFFDu);
     EXPECT_EQ(bad[2], uint32_t('b'));

@@ -1,11 +1,11 @@
 // The runner draws the test scene offscreen into a PNG; the picture shows what the scene holds.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/image.h"
@@ -53,13 +53,14 @@ private:
 }
 
 constexpr int kFrames = 20;
-const Rgb kSky{115, 173, 235}, kGreen{47, 191, 79}, kRed{217, 52, 43}, kOrange{240, 176, 48},
-    kWhite{255, 255, 255}, kYellow{255, 217, 51};
+const Rgb kSky{115, 173, 235}, kGreen{47, 191, 79}, kRed{217, 52, 43}, kOrange{240, 176, 48}, kWhite{255, 255, 255},
+    kYellow{255, 217, 51};
 
 }  // namespace
 
 TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
-    std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / ("arrowstand_test_scene_" + std::to_string(getpid()) + ".png");
+    std::filesystem::path file =
+        std::filesystem::path(::testing::TempDir()) / ("arrowstand_test_scene_" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(file);
     std::string cmd = std::string("\"") + ARROWSTAND_RUNNER + "\" --scene TestScene --memory-store --frames " +
                       std::to_string(kFrames) + " --screenshot \"" + file.string() + "\" > /dev/null";
@@ -81,13 +82,16 @@ TEST(Screenshot, TestSceneShowsSpritesTextsAndTheScreenLayer) {
     World& w = app.world();
     const Camera* cam = w.mainCamera().getComponent<Camera>();
     ASSERT_NE(cam, nullptr);
-    auto screenOf = [&](const char* name, Vec3 local = {}) { return cam->worldToScreenPoint(w.find(name).transformPoint(local)); };
+    auto screenOf = [&](const char* name, Vec3 local = {}) {
+        return cam->worldToScreenPoint(w.find(name).transformPoint(local));
+    };
 
     // Not blank, not black: the sky shows where nothing is drawn, and the picture has many colours.
     EXPECT_TRUE(looksLike(pic.at(30, 700), kSky, 4));
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < pic.image().rgba.size(); i += 4 * 97)
-        colours.insert(uint32_t(pic.image().rgba[i]) << 16 | uint32_t(pic.image().rgba[i + 1]) << 8 | pic.image().rgba[i + 2]);
+        colours.insert(uint32_t(pic.image().rgba[i]) << 16 | uint32_t(pic.image().rgba[i + 1]) << 8 |
+                       pic.image().rgba[i + 2]);
     EXPECT_GT(colours.size(), 50u);
 
     // Sprites where the world puts them, also the moving ones (the ball has risen, the box turned).
@@ -145,7 +149,9 @@ TEST(Screenshot, OrthographicSceneDrawsWhereTheCameraMapsIt) {
     World& w = app.world();
     const Camera* cam = w.mainCamera().getComponent<Camera>();
     ASSERT_TRUE(cam && cam->orthographic);
-    auto screenOf = [&](const char* name, Vec3 local = {}) { return cam->worldToScreenPoint(w.find(name).transformPoint(local)); };
+    auto screenOf = [&](const char* name, Vec3 local = {}) {
+        return cam->worldToScreenPoint(w.find(name).transformPoint(local));
+    };
     const Rgb background{51, 56, 77};
 
     // The ball at its own size: 96 pixels are 1.5 units, 72 screen pixels a unit here (orthoSize 5).
@@ -169,7 +175,8 @@ TEST(Screenshot, OrthographicSceneDrawsWhereTheCameraMapsIt) {
 TEST(DesktopGame, RunsFramesAndKeepsTheStore) {
     std::filesystem::path game = std::filesystem::path(ARROWSTAND_RUNNER).parent_path() / "arrowstand";
     if (!std::filesystem::exists(game)) GTEST_SKIP() << "the desktop game is not built here";
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("arrowstand_desktop_store_" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("arrowstand_desktop_store_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::string cmd = "SDL_VIDEODRIVER=offscreen ARROWSTAND_NO_AUDIO=1 \"" + game.string() +
                       "\" --scene boot --frames 10 --data-dir \"" + dir.string() + "\" > /dev/null";

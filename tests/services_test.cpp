@@ -31,12 +31,25 @@ std::string slurp(const std::filesystem::path& p) {
 TEST(AnalyticsBridge, EveryCodeGivesItsEvents) {
     using V = std::vector<std::string>;
     const std::pair<float, V> rows[] = {
-        {1, {"tutor1start"}},  {2, {"tutor2move"}}, {3, {"tutor3arrowmass"}}, {4, {"tutor4hirehunter"}},
-        {5, {"tutor5ended"}},  {6, {"gold300"}},    {7, {"gold100level"}},    {8, {"buybow"}},
-        {9, {"buyarrow"}},     {10, {}},            {100, {}},                {-3, {}},
-        {101, {"level1", "level1"}},                {110, {"level10", "level10"}},
-        {111, {"level11"}},    {112, {"level12"}},  {115, {"level15", "level15"}},
-        {144, {"level44", "level44"}},              {145, {"level45"}},
+        {1, {"tutor1start"}},
+        {2, {"tutor2move"}},
+        {3, {"tutor3arrowmass"}},
+        {4, {"tutor4hirehunter"}},
+        {5, {"tutor5ended"}},
+        {6, {"gold300"}},
+        {7, {"gold100level"}},
+        {8, {"buybow"}},
+        {9, {"buyarrow"}},
+        {10, {}},
+        {100, {}},
+        {-3, {}},
+        {101, {"level1", "level1"}},
+        {110, {"level10", "level10"}},
+        {111, {"level11"}},
+        {112, {"level12"}},
+        {115, {"level15", "level15"}},
+        {144, {"level44", "level44"}},
+        {145, {"level45"}},
     };
     for (auto& [code, expected] : rows) {
         menu_test::Services s;
@@ -94,9 +107,9 @@ TEST(UsageStatistics, LocalLogAppendsWholeLinesAndSurvivesACutLine) {
 
 TEST(UsageStatistics, SummaryCountsTheFunnelLevelsAndVideos) {
     const std::vector<services::StatsEvent> events = {
-        {"t", "r1", "tutor1start"}, {"t", "r1", "tutor2move"}, {"t", "r1", "tutor3arrowmass"},
-        {"t", "r2", "tutor1start"}, {"t", "r2", "level1"},     {"t", "r2", "level1"},
-        {"t", "r2", "level2"},      {"t", "r3", "level1"},     {"t", "r3", "level1"},
+        {"t", "r1", "tutor1start"}, {"t", "r1", "tutor2move"},   {"t", "r1", "tutor3arrowmass"},
+        {"t", "r2", "tutor1start"}, {"t", "r2", "level1"},       {"t", "r2", "level1"},
+        {"t", "r2", "level2"},      {"t", "r3", "level1"},       {"t", "r3", "level1"},
         {"t", "r3", "gold300"},     {"t", "r3", "gold100level"}, {"t", "r3", "gold300"},
     };
     services::StatsSummary s = services::summarizeStats(events);

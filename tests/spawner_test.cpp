@@ -10,9 +10,13 @@ using battle_test::BattleWorld;
 
 namespace {
 
-BattleWorld::Parts spawnerOnly() { return {false, true, false}; }
+BattleWorld::Parts spawnerOnly() {
+    return {false, true, false};
+}
 
-int spawned(BattleWorld& b) { return b.enemys.childCount(); }
+int spawned(BattleWorld& b) {
+    return b.enemys.childCount();
+}
 
 // Ends levels at once until the given level has started.
 void startLevel(BattleWorld& b, int32_t level) {

@@ -11,7 +11,9 @@ using battle_test::BattleProbe;
 using battle_test::BattleWorld;
 
 namespace {
-BattleWorld::Parts hubOnly() { return {false, false, false}; }
+BattleWorld::Parts hubOnly() {
+    return {false, false, false};
+}
 }  // namespace
 
 TEST(SystemGame, StartGoldAndReviveKey) {
@@ -30,7 +32,8 @@ TEST(SystemGame, HirePricesAtExactAndOneLessGold) {
         int32_t price;
         float y;
     };
-    for (Case c : {Case{"b_hunter", "hunter", 100, 0}, Case{"b_guard", "guard", 150, 13}, Case{"b_cannon", "cannon", 250, 11}}) {
+    for (Case c :
+         {Case{"b_hunter", "hunter", 100, 0}, Case{"b_guard", "guard", 150, 13}, Case{"b_cannon", "cannon", 250, 11}}) {
         for (int32_t extra : {0, -1}) {
             BattleWorld b(hubOnly());
             b.frame();

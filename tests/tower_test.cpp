@@ -25,7 +25,9 @@ TowerArcher& addTower(BattleWorld& b, float x, bool cannon, float dmg = 50.f) {
 }
 
 // The z angle of a shot without the jitter and the power term, given its power factor r.
-float baseAngle(float towerX, float ex, float r) { return (towerX - ex) * -0.27f + 190.f - (50.f - 50.f * r); }
+float baseAngle(float towerX, float ex, float r) {
+    return (towerX - ex) * -0.27f + 190.f - (50.f - 50.f * r);
+}
 
 void expectAngle(ObjectRef shot, float towerX, float ex, float r) {
     const float j = wrapDegrees(shot.eulerAngles().z - baseAngle(towerX, ex, r) + 180.f) - 180.f;
@@ -42,7 +44,8 @@ TEST(Tower, FiresOnItsRhythmWithOrWithoutATargetAndAtDeadOnes) {
         bool hasTarget;
         const char* name;
     };
-    for (Case c : {Case{"no target", false, ""}, Case{"a dead target", true, "dead"}, Case{"a living target", true, "enemy"}}) {
+    for (Case c :
+         {Case{"no target", false, ""}, Case{"a dead target", true, "dead"}, Case{"a living target", true, "enemy"}}) {
         BattleWorld b;
         const float ex = c.hasTarget ? -20.f : allies::kNoTargetX;
         b.setFront(c.hasTarget ? b.enemyAt(ex, c.name) : ObjectRef());
@@ -95,4 +98,3 @@ TEST(Tower, GuardArrowsCarryPowerScaledDamage) {
         expectAngle(s, 40.f, 0.f, r);
     }
 }
-

@@ -1,7 +1,6 @@
 // A first start played through with scripted input: the tutorial's five steps to the menu, and
 // the statistics log of the run holding the tutorial's events in order.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -126,14 +126,14 @@ TEST(Tutorial, RunsItsFiveStepsInOrderAndEndsInTheMenu) {
     EXPECT_EQ(t.golds().size(), 1u);
 
     t.steps.broadcast("ArrowMass");  // nothing in step 5
-    t.run(9.5f);  // step 5 began a few frames into the last wait
+    t.run(9.5f);                     // step 5 began a few frames into the last wait
     EXPECT_TRUE(t.recorder.loads.empty());
     t.run(0.7f);
     EXPECT_EQ(t.recorder.loads, std::vector<std::string>{"MainMenu"});
     t.run(1);
     EXPECT_EQ(t.recorder.loads.size(), 1u);
-    EXPECT_EQ(t.events(), (std::vector<std::string>{"tutor1start", "tutor2move", "tutor3arrowmass",
-                                                   "tutor4hirehunter", "tutor5ended"}))
+    EXPECT_EQ(t.events(), (std::vector<std::string>{"tutor1start", "tutor2move", "tutor3arrowmass", "tutor4hirehunter",
+                                                    "tutor5ended"}))
         << "the last code is reported although its writer's scene is gone";
 }
 

@@ -30,8 +30,8 @@ struct Image {
     std::vector<unsigned char> rgba;
 };
 
-constexpr int kBorder = 1;   // copied edge around each sprite
-constexpr int kGap = 1;      // empty pixels between neighbours
+constexpr int kBorder = 1;  // copied edge around each sprite
+constexpr int kGap = 1;     // empty pixels between neighbours
 constexpr int kMaxSize = 4096;
 
 bool pack(std::vector<Image>& images, int width, int height, std::vector<stbrp_rect>& rects) {

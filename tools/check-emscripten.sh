@@ -13,7 +13,7 @@ dirs=()
 for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' \
   -not -path 'engine/platform/desktop/*' -not -path 'engine/platform/web/*' | sort)
-printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
+printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '
   obj="$0/$(echo "{}" | tr / _).o"
   em++ -std=c++20 -fexceptions -Wall -Wextra -Werror -I. -isystem "$0/include" -isystem "$0/include/stb" \
     -DARROWSTAND_SOURCE_ASSETS="\"assets\"" -DARROWSTAND_GENERATED_ASSETS="\"assets\"" \

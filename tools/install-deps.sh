@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libopenal-dev libgles-dev libegl-dev libgl1-mesa-dri
   librsvg2-bin sox fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   emscripten nodejs npm chromium
 )
 

@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./tools/install-deps.sh
-jobs=$(nproc)
+export JOBS=${JOBS:-$(nproc)}
+jobs=$JOBS
+./tools/check-format.sh
 cmake --preset debug -G Ninja >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"

@@ -14,9 +14,13 @@ constexpr float kLeftWall = 15.f;
 constexpr int32_t kHireGold = 100;
 }  // namespace
 
-void TutorialMain::setMetrica(float code) { signals::setCode(world().find("AppMetrica"), code); }
+void TutorialMain::setMetrica(float code) {
+    signals::setCode(world().find("AppMetrica"), code);
+}
 
-void TutorialMain::show(int i, bool visible) { clouds.at(size_t(i)).setActive(visible); }
+void TutorialMain::show(int i, bool visible) {
+    clouds.at(size_t(i)).setActive(visible);
+}
 
 void TutorialMain::heroControls(bool stopMove, bool stopAttack) {
     engine::ObjectRef hero = world().find("Hero");

@@ -20,7 +20,9 @@ public:
     float stepTimer() const { return timer; }
 
     static void describe(engine::Describe<TutorialMain>& d) {
-        d.field("clouds", &TutorialMain::clouds).field("keys", &TutorialMain::keys).message("ArrowMass", &TutorialMain::ArrowMass);
+        d.field("clouds", &TutorialMain::clouds)
+            .field("keys", &TutorialMain::keys)
+            .message("ArrowMass", &TutorialMain::ArrowMass);
     }
 
 private:

@@ -33,7 +33,8 @@ void memoryMb(double& now, double& peak) {
 // An object's kind: its name without the copy suffix ("Arrow (copy)" -> "Arrow", "Arrow3" -> "Arrow").
 std::string kindOf(const std::string& name) {
     size_t end = std::min(name.find(" ("), name.size());
-    while (end > 0 && (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ' || name[end - 1] == '_'))
+    while (end > 0 &&
+           (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ' || name[end - 1] == '_'))
         --end;
     return end ? name.substr(0, end) : name;
 }
@@ -52,7 +53,8 @@ void reportLive(engine::World& w) {
     std::vector<std::pair<int, std::string>> top;
     for (auto& [k, n] : kinds) top.push_back({n, k});
     std::sort(top.rbegin(), top.rend());
-    std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu:", w.scaledTime(), now, peak, w.objectCount());
+    std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu:", w.scaledTime(), now, peak,
+                w.objectCount());
     for (size_t i = 0; i < top.size() && i < 12; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
     std::printf("\n");
     std::fflush(stdout);
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
     double reportEvery = 0;
     cli.add_flag("--bot", bot, "let the bot play (through the game's input) and print its summary at the end");
     cli.add_option("--levels", levels, "with --bot: stop once this level has been reached");
-    cli.add_option("--report-every", reportEvery, "print resident memory and live objects by kind every this many seconds of game time");
+    cli.add_option("--report-every", reportEvery,
+                   "print resident memory and live objects by kind every this many seconds of game time");
     double battleSeconds = -1;
     cli.add_option("--battle-seconds", battleSeconds, "with --bot: stop once the battles have run this much game time");
     engine::BotOptions botOptions;
@@ -164,7 +167,9 @@ int main(int argc, char** argv) {
             std::printf("scene: %s (frame %lld)\n", app.world().sceneName().c_str(), static_cast<long long>(n));
             // What is alive right after a load: the new scene and what survives loads. The same
             // scene loaded again must start with the same count.
-            if (reportEvery > 0) std::printf("live at load: %s, objects %zu\n", app.world().sceneName().c_str(), app.world().objectCount());
+            if (reportEvery > 0)
+                std::printf("live at load: %s, objects %zu\n", app.world().sceneName().c_str(),
+                            app.world().objectCount());
             std::fflush(stdout);
         }
     }

@@ -13,9 +13,10 @@ int main(int argc, char** argv) {
     cli.add_option("--log", logFile, "the log file itself (default: analytics.log in the data directory)");
     CLI11_PARSE(cli, argc, argv);
 
-    std::filesystem::path file = !logFile.empty() ? std::filesystem::path(logFile)
-                                 : (dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir)) /
-                                       services::kStatsLogName;
+    std::filesystem::path file =
+        !logFile.empty()
+            ? std::filesystem::path(logFile)
+            : (dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir)) / services::kStatsLogName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         std::fprintf(stderr, "no statistics yet: %s does not exist\n", file.string().c_str());

@@ -13,7 +13,9 @@ ENGINE_COMPONENT(BotFriend)
 using engine::ObjectRef;
 using engine::Vec3;
 
-void BotFriend::onCreate() { systemgame = world().find("_GameSystem"); }
+void BotFriend::onCreate() {
+    systemgame = world().find("_GameSystem");
+}
 
 void BotFriend::onStart() {
     // The label keeps its place on screen but no longer inherits the hunter's flips.

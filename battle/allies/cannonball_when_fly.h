@@ -8,9 +8,7 @@ public:
     void onUpdate(float dt) override;
     void SetDmg(float d) { dmg = d; }
 
-    static void describe(engine::Describe<CannonballWhenFly>& d) {
-        d.message("SetDmg", &CannonballWhenFly::SetDmg);
-    }
+    static void describe(engine::Describe<CannonballWhenFly>& d) { d.message("SetDmg", &CannonballWhenFly::SetDmg); }
 
 private:
     float dmg = 0;

@@ -14,9 +14,9 @@ using engine::ObjectRef;
 using engine::Vec3;
 
 namespace {
-constexpr float kMaxFlight = 6.f;     // seconds before a ball that never burst is removed
-constexpr float kLifetime = 15.f;     // seconds from its first activation
-constexpr float kTurnRate = 993.f;    // slerp factor per second towards the flight direction
+constexpr float kMaxFlight = 6.f;   // seconds before a ball that never burst is removed
+constexpr float kLifetime = 15.f;   // seconds from its first activation
+constexpr float kTurnRate = 993.f;  // slerp factor per second towards the flight direction
 constexpr float kSelfLaunchDmg = 100.f;
 constexpr float kSelfLaunchImpulse = 20.f;
 }  // namespace

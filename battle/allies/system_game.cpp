@@ -1,5 +1,4 @@
 #include "battle/allies/system_game.h"
-#include "scene/gold.h"
 
 #include <limits>
 #include <string>
@@ -8,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
 #include "menu/button_click_effect.h"
+#include "scene/gold.h"
 #include "scene/scene_names.h"
 #include "scene/signals.h"
 
@@ -22,7 +22,9 @@ constexpr int32_t kHunterPrice = 100, kGuardPrice = 150, kCannonPrice = 250;
 constexpr float kPausedX = 100.f;
 }  // namespace
 
-void SystemGame::showGold() { world().find("t_gold").getComponent<Text>()->text = std::to_string(gold); }
+void SystemGame::showGold() {
+    world().find("t_gold").getComponent<Text>()->text = std::to_string(gold);
+}
 
 void SystemGame::onStart() {
     gold = kStartGold;

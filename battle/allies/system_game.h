@@ -35,4 +35,3 @@ private:
     void showGold();
     int32_t gold = 0;
 };
-

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "battle/allies/on_cannon_ball.h"
-#include "battle/allies/system_game.h"
 #include "battle/allies/shot.h"
+#include "battle/allies/system_game.h"
 #include "scene/signals.h"
 
 ENGINE_COMPONENT(TowerArcher)
@@ -27,7 +27,9 @@ ObjectRef frontMostEnemy(ObjectRef systemgame) {
 
 }  // namespace allies
 
-void TowerArcher::onCreate() { systemgame = world().find("_GameSystem"); }
+void TowerArcher::onCreate() {
+    systemgame = world().find("_GameSystem");
+}
 
 void TowerArcher::onUpdate(float dt) {
     enemy = allies::frontMostEnemy(systemgame, hub_);

@@ -9,10 +9,10 @@ class SystemGame;
 
 class TowerArcher : public engine::Component {
 public:
-    float dmg = 0;             // damage of a shot (for arrows: at full power)
-    float AtkSpeed = 0;        // seconds the shot timer must exceed before a shot
-    bool cannon = false;       // false: the shot becomes an arrow; true: a cannonball
-    engine::ObjectRef w_arrow; // projectile template (with a rigid body) copied for each shot
+    float dmg = 0;              // damage of a shot (for arrows: at full power)
+    float AtkSpeed = 0;         // seconds the shot timer must exceed before a shot
+    bool cannon = false;        // false: the shot becomes an arrow; true: a cannonball
+    engine::ObjectRef w_arrow;  // projectile template (with a rigid body) copied for each shot
 
     void onCreate() override;
     void onUpdate(float dt) override;

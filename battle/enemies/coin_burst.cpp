@@ -7,7 +7,9 @@ using namespace engine;
 
 ENGINE_COMPONENT(CoinBurst)
 
-void CoinBurst::onStart() { object().remove(lifetime); }
+void CoinBurst::onStart() {
+    object().remove(lifetime);
+}
 
 void CoinBurst::onUpdate(float dt) {
     age_ += dt;

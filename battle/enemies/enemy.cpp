@@ -1,9 +1,9 @@
 #include "battle/enemies/enemy.h"
-#include "scene/gold.h"
 
 #include "battle/enemies/scale_down.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "scene/gold.h"
 
 using namespace engine;
 
@@ -32,7 +32,9 @@ T& need(ObjectRef obj, const char* what) {
 
 }  // namespace
 
-void Enemy::onCreate() { systemgame = world().find("_GameSystem"); }
+void Enemy::onCreate() {
+    systemgame = world().find("_GameSystem");
+}
 
 void Enemy::onStart() {
     for (ObjectRef child : object().children())

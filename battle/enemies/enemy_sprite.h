@@ -17,13 +17,21 @@ public:
     int32_t shieldYes() const { return shield_yes; }
 
     static void describe(engine::Describe<EnemySprite>& d) {
-        d.field("hat", &EnemySprite::hat).field("head", &EnemySprite::head).field("body", &EnemySprite::body)
-            .field("weapon", &EnemySprite::weapon).field("hand1", &EnemySprite::hand1)
-            .field("hand2", &EnemySprite::hand2).field("foot1", &EnemySprite::foot1)
-            .field("foot2", &EnemySprite::foot2).field("HatSprite", &EnemySprite::HatSprite)
-            .field("HeadSprite", &EnemySprite::HeadSprite).field("BodySprite", &EnemySprite::BodySprite)
-            .field("WeaponSprite", &EnemySprite::WeaponSprite).field("HandSprite", &EnemySprite::HandSprite)
-            .field("FootSprite", &EnemySprite::FootSprite).field("Shields", &EnemySprite::Shields);
+        d.field("hat", &EnemySprite::hat)
+            .field("head", &EnemySprite::head)
+            .field("body", &EnemySprite::body)
+            .field("weapon", &EnemySprite::weapon)
+            .field("hand1", &EnemySprite::hand1)
+            .field("hand2", &EnemySprite::hand2)
+            .field("foot1", &EnemySprite::foot1)
+            .field("foot2", &EnemySprite::foot2)
+            .field("HatSprite", &EnemySprite::HatSprite)
+            .field("HeadSprite", &EnemySprite::HeadSprite)
+            .field("BodySprite", &EnemySprite::BodySprite)
+            .field("WeaponSprite", &EnemySprite::WeaponSprite)
+            .field("HandSprite", &EnemySprite::HandSprite)
+            .field("FootSprite", &EnemySprite::FootSprite)
+            .field("Shields", &EnemySprite::Shields);
     }
 
 private:

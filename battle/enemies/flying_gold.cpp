@@ -1,6 +1,6 @@
 #include "battle/enemies/flying_gold.h"
-#include "scene/gold.h"
 
+#include "scene/gold.h"
 #include "scene/signals.h"
 
 ENGINE_COMPONENT(FlyingGold)

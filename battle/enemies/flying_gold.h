@@ -22,7 +22,8 @@ public:
     void Hitted(float damage);
 
     static void describe(engine::Describe<FlyingGold>& d) {
-        d.field("gold_effect", &FlyingGold::gold_effect).field("gold", &FlyingGold::gold)
+        d.field("gold_effect", &FlyingGold::gold_effect)
+            .field("gold", &FlyingGold::gold)
             .message("Hitted", &FlyingGold::Hitted);
     }
 

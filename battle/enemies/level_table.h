@@ -6,10 +6,10 @@
 
 struct LevelRow {
     const char* label;
-    int32_t enemy;      // index into the spawner's enemy templates
-    float start;        // level clock at the start (negative: lead-in in seconds)
-    float length;       // the level ends when its clock passes this
-    float respTime;     // mean wait between spawns in seconds
+    int32_t enemy;   // index into the spawner's enemy templates
+    float start;     // level clock at the start (negative: lead-in in seconds)
+    float length;    // the level ends when its clock passes this
+    float respTime;  // mean wait between spawns in seconds
 };
 
 inline constexpr int32_t kLevelCount = 45;

@@ -15,7 +15,9 @@ constexpr int32_t kFlyGoldMin = 30, kFlyGoldEnd = 90;
 constexpr float kSpawnJitter = 0.2f;
 }  // namespace
 
-void MainGameRespawn::onCreate() { Enemys = world().find("Enemys"); }
+void MainGameRespawn::onCreate() {
+    Enemys = world().find("Enemys");
+}
 
 void MainGameRespawn::onStart() {
     timerFlyGold = float(world().random().range(kFlyGoldMin, kFlyGoldEnd));
@@ -38,7 +40,8 @@ void MainGameRespawn::onUpdate(float dt) {
         rndEnemy = enemyNum;
         // A table shorter than the level's enemy index spawns nothing.
         if (enemyNum >= 0 && size_t(enemyNum) < Enemy.size()) {
-            ObjectRef copy = w.instantiate(Enemy[size_t(enemyNum)], self.position(), Enemy[size_t(rndEnemy)].rotation());
+            ObjectRef copy =
+                w.instantiate(Enemy[size_t(enemyNum)], self.position(), Enemy[size_t(rndEnemy)].rotation());
             copy.setParent(Enemys, true);
         }
         rnd = w.random().range(respTime - kSpawnJitter, respTime + kSpawnJitter);

@@ -10,9 +10,9 @@
 
 class MainGameRespawn : public engine::Component {
 public:
-    engine::ObjectRef EffTextLevel;          // the level banner template
-    std::vector<engine::ObjectRef> Enemy;    // enemy templates by enemy index (12)
-    engine::ObjectRef flyingGold;            // the flying gold bag template
+    engine::ObjectRef EffTextLevel;        // the level banner template
+    std::vector<engine::ObjectRef> Enemy;  // enemy templates by enemy index (12)
+    engine::ObjectRef flyingGold;          // the flying gold bag template
 
     void onCreate() override;
     void onStart() override;

@@ -6,4 +6,6 @@ namespace {
 constexpr float kSinkSpeed = 0.65f;  // units per second along the object's own -y
 }
 
-void ScaleDown::onUpdate(float dt) { object().translateSelf({0.f, -kSinkSpeed * dt, 0.f}); }
+void ScaleDown::onUpdate(float dt) {
+    object().translateSelf({0.f, -kSinkSpeed * dt, 0.f});
+}

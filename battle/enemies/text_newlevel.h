@@ -16,9 +16,9 @@ public:
 
     static constexpr float kStartX = -15.f;
     static constexpr float kStopX = 15.f;
-    static constexpr float kPauseX = -1.f;       // where the pause begins
-    static constexpr float kPauseTime = 2.f;     // seconds
-    static constexpr float kCreepSpeed = 0.5f;   // units per second during the pause
+    static constexpr float kPauseX = -1.f;      // where the pause begins
+    static constexpr float kPauseTime = 2.f;    // seconds
+    static constexpr float kCreepSpeed = 0.5f;  // units per second during the pause
 
     void onCreate() override;
     void onStart() override;
@@ -28,7 +28,9 @@ public:
     void Refresh();
 
     static void describe(engine::Describe<text_newlevel>& d) {
-        d.field("a", &text_newlevel::a).field("b", &text_newlevel::b).field("speed", &text_newlevel::speed)
+        d.field("a", &text_newlevel::a)
+            .field("b", &text_newlevel::b)
+            .field("speed", &text_newlevel::speed)
             .message("SetText", &text_newlevel::SetText);
     }
 

@@ -22,7 +22,9 @@ std::string Ability::counterText(float secondsLeft) {
     return std::to_string(static_cast<long long>(n));
 }
 
-void Ability::onCreate() { t_ability_cd = world().find("t_ability_cd"); }
+void Ability::onCreate() {
+    t_ability_cd = world().find("t_ability_cd");
+}
 
 void Ability::onStart() {
     currentAbil = abilities.at(0);

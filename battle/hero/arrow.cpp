@@ -14,15 +14,15 @@ ENGINE_COMPONENT(TextDmg)
 
 namespace {
 
-constexpr float kArrowLifetime = 15.f;     // seconds after launch, stuck or not
-constexpr float kFlightLimit = 6.f;        // an arrow that hits nothing goes after this
-constexpr float kTurnRate = 993.f;         // slerp factor per second towards the velocity
+constexpr float kArrowLifetime = 15.f;  // seconds after launch, stuck or not
+constexpr float kFlightLimit = 6.f;     // an arrow that hits nothing goes after this
+constexpr float kTurnRate = 993.f;      // slerp factor per second towards the velocity
 constexpr float kStuckShrink = 0.93f;
-constexpr int32_t kStuckOrder = -2;        // drawn behind what it sticks into
+constexpr int32_t kStuckOrder = -2;  // drawn behind what it sticks into
 constexpr float kVolleyDamage = 100.f;
 constexpr float kVolleyImpulse = 20.f;
 constexpr float kNumberLifetime = 1.f;
-constexpr float kNumberRise = 5.f;         // units per second
+constexpr float kNumberRise = 5.f;  // units per second
 
 // A component the object must carry: its absence ends the callback like any missing object.
 template <class T>
@@ -73,7 +73,9 @@ ObjectRef launchArrow(World& world, ObjectRef templ, Vec3 pos, Quat rot, float d
     return copy;
 }
 
-void Arrow::SetDmg(float d) { dmg = d; }
+void Arrow::SetDmg(float d) {
+    dmg = d;
+}
 
 void Arrow::onStart() {
     ObjectRef self = object();
@@ -163,7 +165,9 @@ void Arrow::onTrigger(Collider& other) {
     removeSelf();
 }
 
-void TextDmg::onStart() { object().remove(kNumberLifetime); }
+void TextDmg::onStart() {
+    object().remove(kNumberLifetime);
+}
 
 void TextDmg::onUpdate(float dt) {
     ObjectRef self = object();

@@ -27,7 +27,9 @@ public:
     float damage() const { return dmg; }
 
     static void describe(engine::Describe<Arrow>& d) {
-        d.field("arspr", &Arrow::arspr).field("hitted", &Arrow::hitted).field("ArrowPad", &Arrow::ArrowPad)
+        d.field("arspr", &Arrow::arspr)
+            .field("hitted", &Arrow::hitted)
+            .field("ArrowPad", &Arrow::ArrowPad)
             .message("SetDmg", &Arrow::SetDmg);
     }
 
@@ -52,9 +54,9 @@ private:
 
 // The damage zone of a hit collider, chosen by the collider object's name.
 struct DamageZone {
-    float factor;              // multiplies the arrow's damage
-    int levelsUp;              // how far up the parent chain the enemy's root is
-    bool recolour;             // whether the number takes `colour` instead of the template's
+    float factor;   // multiplies the arrow's damage
+    int levelsUp;   // how far up the parent chain the enemy's root is
+    bool recolour;  // whether the number takes `colour` instead of the template's
     engine::Color colour;
 };
 DamageZone damageZoneOf(const std::string& colliderName);

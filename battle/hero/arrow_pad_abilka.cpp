@@ -4,7 +4,9 @@
 
 ENGINE_COMPONENT(ArrowPadAbilka)
 
-void ArrowPadAbilka::onStart() { object().remove(1.f); }
+void ArrowPadAbilka::onStart() {
+    object().remove(1.f);
+}
 
 void ArrowPadAbilka::onUpdate(float dt) {
     object().translateSelf({0, 5.f * dt, 0});

@@ -24,7 +24,9 @@ constexpr float kDeathScreenParked = 990.f;
 
 }  // namespace
 
-void CameraMovement::onCreate() { hero = world().find("Hero"); }
+void CameraMovement::onCreate() {
+    hero = world().find("Hero");
+}
 
 void CameraMovement::onStart() {
     newhero.setActive(false);

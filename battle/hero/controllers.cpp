@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "battle/hero/button_tap.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
-#include "battle/hero/button_tap.h"
 #include "scene/signals.h"
 
 using namespace engine;
@@ -40,7 +40,9 @@ void Controllers::SetItems() {
     if (arrow >= 0 && arrow <= 10) AtkSpeed = kArrowReload[arrow];
 }
 
-void Controllers::onCreate() { SetItems(); }
+void Controllers::onCreate() {
+    SetItems();
+}
 
 void Controllers::onStart() {
     // A hero placed from its own file cannot point at the joysticks: it then takes the right

@@ -8,8 +8,8 @@
 
 class Controllers : public engine::Component {
 public:
-    float dmg = 30.f;       // damage of a full-power shot
-    float AtkSpeed = 1.f;   // reload time in seconds
+    float dmg = 30.f;      // damage of a full-power shot
+    float AtkSpeed = 1.f;  // reload time in seconds
     engine::ObjectRef Indicator;
     engine::ObjectRef character;
     engine::ObjectRef HeroName;

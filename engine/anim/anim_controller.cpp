@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -20,7 +19,9 @@ struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+bool isComment(const std::string& key) {
+    return key.rfind("//", 0) == 0;
+}
 
 const json& need(const json& obj, const char* key, const std::string& where) {
     auto it = obj.find(key);
@@ -112,9 +113,12 @@ std::shared_ptr<AnimController> read(const json& doc, const std::string& name) {
         for (auto& [k, v] : it->items()) {
             if (isComment(k)) continue;
             std::string kind = v.is_string() ? v.get<std::string>() : "";
-            if (kind == "bool") c->params.emplace(k, AnimParamKind::Bool);
-            else if (kind == "trigger") c->params.emplace(k, AnimParamKind::Trigger);
-            else throw FormatError("parameters." + k + ": expected \"bool\" or \"trigger\"");
+            if (kind == "bool")
+                c->params.emplace(k, AnimParamKind::Bool);
+            else if (kind == "trigger")
+                c->params.emplace(k, AnimParamKind::Trigger);
+            else
+                throw FormatError("parameters." + k + ": expected \"bool\" or \"trigger\"");
         }
     }
     const json& states = need(doc, "states", "top level");
@@ -232,7 +236,7 @@ const AnimParamKind* AnimController::param(std::string_view n) const {
 }
 
 std::shared_ptr<const AnimController> parseAnimController(const std::string& text, const std::string& name,
-                                                         std::string& error) {
+                                                          std::string& error) {
     const std::string file = "anim/" + name + ".json";
     try {
         json doc = json::parse(text);
@@ -251,7 +255,8 @@ std::shared_ptr<const AnimController> AnimLibrary::get(const std::string& name) 
     if (auto it = lib.cache.find(name); it != lib.cache.end()) return it->second;
     std::shared_ptr<const AnimController> c;
     // A controller name is a file name below anim/, never a path that leaves it.
-    bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+    bool plain =
+        !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
     if (!plain) {
         logError("animation controller \"" + name + "\": not a controller name");
     } else if (auto path = lib.paths.resolve("anim/" + name + ".json"); !path) {

@@ -28,7 +28,8 @@ struct AnimTrack {
     std::array<float, 2> sample(float t) const { return sampleKeys(keys.data(), keys.size(), t); }
     // The same for n keys read in place. Past the first key, *segment (when given) learns which
     // pair gave the values: i for keys i - 1 and i, n past the last key.
-    static std::array<float, 2> sampleKeys(const std::array<float, 3>* keys, size_t n, float t, uint32_t* segment = nullptr) {
+    static std::array<float, 2> sampleKeys(const std::array<float, 3>* keys, size_t n, float t,
+                                           uint32_t* segment = nullptr) {
         if (n == 0) return {0, 0};
         if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
         for (size_t i = 1; i < n; ++i) {
@@ -83,7 +84,7 @@ struct AnimController {
 // Reads a controller description; on failure returns null and sets error to one message that
 // names the file and the place in it.
 std::shared_ptr<const AnimController> parseAnimController(const std::string& text, const std::string& name,
-                                                         std::string& error);
+                                                          std::string& error);
 
 // The controllers by name, read once from anim/<name>.json under the asset roots. A missing or
 // broken file is reported once in the log and gives null.

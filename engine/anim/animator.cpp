@@ -83,7 +83,9 @@ bool Animator::load() {
     return ctrl_ != nullptr;
 }
 
-const AnimController* Animator::controllerData() { return load() ? ctrl_.get() : nullptr; }
+const AnimController* Animator::controllerData() {
+    return load() ? ctrl_.get() : nullptr;
+}
 
 // While a controller is loaded, bools_ and triggers_ hold only parameters it declares with that
 // kind (load() drops the others, and new ones are checked), so a name already present is known.
@@ -140,7 +142,9 @@ bool Animator::triggerPending(std::string_view name) const {
     return it != triggers_.end() && it->second;
 }
 
-void Animator::onUpdate(float dt) { step(dt); }
+void Animator::onUpdate(float dt) {
+    step(dt);
+}
 
 Animator::Target* Animator::trackTarget(int stateIndex, size_t track) {
     const int i = trackTargets_[size_t(stateIndex)][track];
@@ -181,7 +185,8 @@ void Animator::begin() {
             size_t start = 0;
             while (o && start <= tr.target.size() && !tr.target.empty()) {
                 size_t slash = tr.target.find('/', start);
-                std::string part = tr.target.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                std::string part =
+                    tr.target.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                 o = o.findChild(part);
                 if (slash == std::string::npos) break;
                 start = slash + 1;
@@ -256,8 +261,12 @@ void Animator::restore(int index) {
         Target* t = trackTarget(index, k);
         if (!t) continue;
         switch (tr.kind) {
-            case AnimTrack::Position: t->obj.setLocalPosition(t->pos); break;
-            case AnimTrack::Rotation: t->obj.setLocalRotation(t->rot); break;
+            case AnimTrack::Position:
+                t->obj.setLocalPosition(t->pos);
+                break;
+            case AnimTrack::Rotation:
+                t->obj.setLocalRotation(t->rot);
+                break;
             case AnimTrack::Scale: {
                 Vec3 cur = t->obj.localScale();
                 t->obj.setLocalScale({mirrored(t->scale.x, 1.f, cur.x), t->scale.y, t->scale.z});
@@ -293,8 +302,10 @@ inline std::array<float, 2> Animator::sampleTrack(PoseTrack& p, float t) {
 void Animator::apply() {
     const AnimState& st = ctrl_->states[size_t(current_)];
     float t = stateTime;
-    if (st.loop && st.length > 0.f) t = loopTime(t, st.length, loops_);
-    else t = std::min(t, st.length);
+    if (st.loop && st.length > 0.f)
+        t = loopTime(t, st.length, loops_);
+    else
+        t = std::min(t, st.length);
     for (size_t k = 0; k < pose_.size(); ++k) {
         PoseTrack& p = pose_[k];
         if (p.target < 0) continue;
@@ -307,7 +318,9 @@ void Animator::apply() {
         }
         auto v = sampleTrack(p, t);
         switch (p.kind) {
-            case AnimTrack::Position: obj.setLocalPosition(p.rest + Vec3{v[0], v[1], 0}); break;
+            case AnimTrack::Position:
+                obj.setLocalPosition(p.rest + Vec3{v[0], v[1], 0});
+                break;
             case AnimTrack::Rotation: {
                 TurnCache& turn = p.turn;
                 Quat pose = turn.pose;
@@ -329,7 +342,8 @@ void Animator::apply() {
             case AnimTrack::Alpha:
                 if (auto* sr = obj.getComponent<SpriteRenderer>()) sr->color.a = v[0];
                 break;
-            case AnimTrack::Sprites: break;
+            case AnimTrack::Sprites:
+                break;
         }
     }
 }

@@ -108,13 +108,13 @@ private:
     // target's object and rest pose copied from the target (they never change once the state
     // machine has begun), so a frame's pose does not read the targets.
     struct PoseTrack {
-        ObjectRef obj;    // the target's object; none without a target
+        ObjectRef obj;  // the target's object; none without a target
         const std::array<float, 3>* keys = nullptr;
         uint32_t keyCount = 0;
         int kind = 0;     // AnimTrack::Kind
         int target = -1;  // index in targets_, or -1
         Quat restRot;
-        Vec3 rest;        // the rest position of a position track, the rest scale of a scale track
+        Vec3 rest;  // the rest position of a position track, the rest scale of a scale track
         const AnimTrack* track = nullptr;
         TurnCache turn;
         // Where the last sample fell: 0 not known, i in 1..keyCount-1 between keys i-1 and i,

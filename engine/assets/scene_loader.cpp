@@ -51,7 +51,7 @@ struct RefValue {
 struct FieldValue {
     const FieldDesc* field;
     json value;
-    std::vector<RefValue> refs;  // for Object (one) and ObjectList fields
+    std::vector<RefValue> refs;          // for Object (one) and ObjectList fields
     std::vector<std::string> refPlaces;  // the JSON path of each reference, for messages
 };
 
@@ -165,8 +165,12 @@ public:
     void checkField(FieldValue& fv) {
         const json& v = fv.value;
         switch (fv.field->kind) {
-            case FieldKind::Float: number(v); break;
-            case FieldKind::Int: integer(v); break;
+            case FieldKind::Float:
+                number(v);
+                break;
+            case FieldKind::Int:
+                integer(v);
+                break;
             case FieldKind::Bool:
                 if (!v.is_boolean()) fail("expected true or false");
                 break;
@@ -174,9 +178,15 @@ public:
             case FieldKind::SpriteRef:
                 if (!v.is_string()) fail("expected a text");
                 break;
-            case FieldKind::Vec2: vec2(v); break;
-            case FieldKind::Vec3: vec3(v); break;
-            case FieldKind::Color: color(v); break;
+            case FieldKind::Vec2:
+                vec2(v);
+                break;
+            case FieldKind::Vec3:
+                vec3(v);
+                break;
+            case FieldKind::Color:
+                color(v);
+                break;
             case FieldKind::Object:
                 fv.refs.push_back(reference(v));
                 fv.refPlaces.push_back(jsonPath(path_));
@@ -190,13 +200,15 @@ public:
                 for (size_t i = 0; i < v.size(); ++i) {
                     Scope s(*this, std::to_string(i));
                     const json& e = v[i];
-                    if (fv.field->kind == FieldKind::FloatList) number(e);
-                    else if (fv.field->kind == FieldKind::IntList) integer(e);
+                    if (fv.field->kind == FieldKind::FloatList)
+                        number(e);
+                    else if (fv.field->kind == FieldKind::IntList)
+                        integer(e);
                     else if (fv.field->kind == FieldKind::ObjectList) {
                         fv.refs.push_back(reference(e));
                         fv.refPlaces.push_back(jsonPath(path_));
-                    }
-                    else if (!e.is_string()) fail("expected a text");
+                    } else if (!e.is_string())
+                        fail("expected a text");
                 }
                 break;
             }
@@ -226,8 +238,8 @@ public:
         if (!j.is_object()) fail("expected an object");
         // Deeper trees than any scene needs are refused rather than walked.
         if (depth > kMaxDepth) fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
-        static const std::set<std::string> keys = {"id",       "name",       "tag",        "layer",
-                                                   "active",   "position",   "rotation",   "scale",
+        static const std::set<std::string> keys = {"id",         "name",       "tag",      "layer",
+                                                   "active",     "position",   "rotation", "scale",
                                                    "persistent", "components", "children", "instance"};
         ObjectDescr o;
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -272,9 +284,12 @@ public:
             if (!j.contains(k)) continue;
             Scope s(*this, k);
             Vec3 v = vec3(j[k]);
-            if (k[0] == 'p') o.position = v;
-            else if (k[0] == 'r') o.rotation = v;
-            else o.scale = v;
+            if (k[0] == 'p')
+                o.position = v;
+            else if (k[0] == 'r')
+                o.rotation = v;
+            else
+                o.scale = v;
         }
         if (auto inst = text("instance")) {
             Scope s(*this, "instance");
@@ -350,8 +365,8 @@ const SceneLoader::File* SceneLoader::parseText(const std::string& text, const s
     try {
         j = json::parse(text);
     } catch (const json::parse_error& e) {
-        throw SceneFileError(fileName + ": " + lineColumnOf(text, e.byte ? e.byte - 1 : 0) + ": syntax error: " +
-                             std::string(e.what()).substr(std::string(e.what()).find(':') + 2));
+        throw SceneFileError(fileName + ": " + lineColumnOf(text, e.byte ? e.byte - 1 : 0) +
+                             ": syntax error: " + std::string(e.what()).substr(std::string(e.what()).find(':') + 2));
     }
     auto file = std::make_unique<File>();
     file->name = fileName;
@@ -401,8 +416,7 @@ const SceneLoader::File* SceneLoader::loadFile(const std::string& relative, bool
         throw SceneFileError(rel + ": the prefab contains itself (through " + stack.back() + ")");
     auto path = paths_.resolve(rel);
     if (!path) {
-        throw SceneFileError(stack.empty() ? ("missing file " + rel)
-                                           : (stack.back() + ": missing prefab " + rel));
+        throw SceneFileError(stack.empty() ? ("missing file " + rel) : (stack.back() + ": missing prefab " + rel));
     }
     std::ifstream in(*path, std::ios::binary);
     std::ostringstream ss;
@@ -492,10 +506,14 @@ public:
         for (size_t i = 0; i < pending_.size(); ++i) {
             PendingRef p = pending_[i];
             ObjectRef target;
-            if (p.ref.kind == RefValue::Local) target = p.ids->at(p.ref.target);
-            else if (p.ref.kind == RefValue::Prefab) target = prefabTemplate(p.ref.target);
-            if (p.index < 0) p.field->ref<ObjectRef>(*p.comp) = target;
-            else p.field->ref<std::vector<ObjectRef>>(*p.comp)[size_t(p.index)] = target;
+            if (p.ref.kind == RefValue::Local)
+                target = p.ids->at(p.ref.target);
+            else if (p.ref.kind == RefValue::Prefab)
+                target = prefabTemplate(p.ref.target);
+            if (p.index < 0)
+                p.field->ref<ObjectRef>(*p.comp) = target;
+            else
+                p.field->ref<std::vector<ObjectRef>>(*p.comp)[size_t(p.index)] = target;
         }
     }
 
@@ -506,19 +524,35 @@ private:
         auto num = [](const json& x) { return float(x.get<double>()); };
         auto vec3 = [&](const json& x) { return Vec3{num(x[0]), num(x[1]), num(x[2])}; };
         switch (f.kind) {
-            case FieldKind::Float: f.ref<float>(c) = num(v); break;
-            case FieldKind::Int: f.ref<int32_t>(c) = int32_t(v.get<int64_t>()); break;
-            case FieldKind::Bool: f.ref<bool>(c) = v.get<bool>(); break;
-            case FieldKind::Text: f.ref<std::string>(c) = v.get<std::string>(); break;
-            case FieldKind::SpriteRef: f.ref<Sprite>(c) = Sprite::named(v.get<std::string>()); break;
-            case FieldKind::Vec2: f.ref<Vec2>(c) = Vec2{num(v[0]), num(v[1])}; break;
-            case FieldKind::Vec3: f.ref<Vec3>(c) = vec3(v); break;
+            case FieldKind::Float:
+                f.ref<float>(c) = num(v);
+                break;
+            case FieldKind::Int:
+                f.ref<int32_t>(c) = int32_t(v.get<int64_t>());
+                break;
+            case FieldKind::Bool:
+                f.ref<bool>(c) = v.get<bool>();
+                break;
+            case FieldKind::Text:
+                f.ref<std::string>(c) = v.get<std::string>();
+                break;
+            case FieldKind::SpriteRef:
+                f.ref<Sprite>(c) = Sprite::named(v.get<std::string>());
+                break;
+            case FieldKind::Vec2:
+                f.ref<Vec2>(c) = Vec2{num(v[0]), num(v[1])};
+                break;
+            case FieldKind::Vec3:
+                f.ref<Vec3>(c) = vec3(v);
+                break;
             case FieldKind::Color: {
                 Parser p("", [](const std::string&, const std::string&) {});
                 f.ref<Color>(c) = p.color(v);
                 break;
             }
-            case FieldKind::Object: pending_.push_back({&c, &f, -1, fv.refs[0], &ids}); break;
+            case FieldKind::Object:
+                pending_.push_back({&c, &f, -1, fv.refs[0], &ids});
+                break;
             case FieldKind::FloatList: {
                 auto& out = f.ref<std::vector<float>>(c);
                 out.clear();
@@ -531,7 +565,9 @@ private:
                 for (const auto& e : v) out.push_back(int32_t(e.get<int64_t>()));
                 break;
             }
-            case FieldKind::TextList: f.ref<std::vector<std::string>>(c) = v.get<std::vector<std::string>>(); break;
+            case FieldKind::TextList:
+                f.ref<std::vector<std::string>>(c) = v.get<std::vector<std::string>>();
+                break;
             case FieldKind::SpriteList: {
                 auto& out = f.ref<std::vector<Sprite>>(c);
                 out.clear();
@@ -574,10 +610,13 @@ bool SceneLoader::loadScene(World& world, const std::string& name) {
     lastError_.clear();
     world.replaceScene(name);
     world.beginBuild();
-    Builder b(world, [this](const std::string& p) {
-        std::vector<std::string> stack;
-        return loadFile(p, true, stack);
-    }, templates_);
+    Builder b(
+        world,
+        [this](const std::string& p) {
+            std::vector<std::string> stack;
+            return loadFile(p, true, stack);
+        },
+        templates_);
     std::unordered_map<std::string, ObjectRef> ids;
     for (const auto& root : file->roots) b.build(*file, root, {}, ids);
     b.resolve();
@@ -596,10 +635,13 @@ ObjectRef SceneLoader::instantiatePrefab(World& world, const std::string& path) 
     }
     lastError_.clear();
     world.beginBuild();
-    Builder b(world, [this](const std::string& p) {
-        std::vector<std::string> stack;
-        return loadFile(p, true, stack);
-    }, templates_);
+    Builder b(
+        world,
+        [this](const std::string& p) {
+            std::vector<std::string> stack;
+            return loadFile(p, true, stack);
+        },
+        templates_);
     ObjectRef root = b.buildPrefab(path, {});
     b.resolve();
     world.endBuild();

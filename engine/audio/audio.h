@@ -43,8 +43,11 @@ public:
     void onRemove() override { stop(); }
 
     static void describe(Describe<AudioSource>& d) {
-        d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
-            .field("loop", &AudioSource::loop).field("playOnStart", &AudioSource::playOnStart);
+        d.field("clip", &AudioSource::clip)
+            .field("volume", &AudioSource::volume)
+            .field("pitch", &AudioSource::pitch)
+            .field("loop", &AudioSource::loop)
+            .field("playOnStart", &AudioSource::playOnStart);
     }
 
 private:

@@ -1,5 +1,4 @@
 #include "engine/audio/audio.h"
-
 #include "engine/core/world.h"
 
 namespace engine {

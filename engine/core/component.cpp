@@ -1,28 +1,43 @@
 #include "engine/core/component.h"
-#include "engine/core/text_map.h"
 
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/text_map.h"
+
 namespace engine {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Float: return "a number";
-        case FieldKind::Int: return "a whole number";
-        case FieldKind::Bool: return "true or false";
-        case FieldKind::Text: return "a text";
-        case FieldKind::Vec2: return "[x, y]";
-        case FieldKind::Vec3: return "[x, y, z]";
-        case FieldKind::Color: return "a colour [r, g, b(, a)] or \"#rrggbb(aa)\"";
-        case FieldKind::Object: return "an object reference {\"ref\": id} or {\"prefab\": path} or null";
-        case FieldKind::SpriteRef: return "a sprite name";
-        case FieldKind::FloatList: return "a list of numbers";
-        case FieldKind::IntList: return "a list of whole numbers";
-        case FieldKind::TextList: return "a list of texts";
-        case FieldKind::ObjectList: return "a list of object references";
-        case FieldKind::SpriteList: return "a list of sprite names";
+        case FieldKind::Float:
+            return "a number";
+        case FieldKind::Int:
+            return "a whole number";
+        case FieldKind::Bool:
+            return "true or false";
+        case FieldKind::Text:
+            return "a text";
+        case FieldKind::Vec2:
+            return "[x, y]";
+        case FieldKind::Vec3:
+            return "[x, y, z]";
+        case FieldKind::Color:
+            return "a colour [r, g, b(, a)] or \"#rrggbb(aa)\"";
+        case FieldKind::Object:
+            return "an object reference {\"ref\": id} or {\"prefab\": path} or null";
+        case FieldKind::SpriteRef:
+            return "a sprite name";
+        case FieldKind::FloatList:
+            return "a list of numbers";
+        case FieldKind::IntList:
+            return "a list of whole numbers";
+        case FieldKind::TextList:
+            return "a list of texts";
+        case FieldKind::ObjectList:
+            return "a list of object references";
+        case FieldKind::SpriteList:
+            return "a list of sprite names";
     }
     return "?";
 }
@@ -114,12 +129,16 @@ uint32_t internMessageName(std::string_view name) {
     slot.id = id;
     return id;
 }
-const std::string& messageNameOf(uint32_t id) { return nameOf(messageNames(), id); }
+const std::string& messageNameOf(uint32_t id) {
+    return nameOf(messageNames(), id);
+}
 
 Sprite Sprite::named(std::string_view name) {
     if (name.empty()) return {};
     return Sprite{intern(spriteNames(), name)};
 }
-const std::string& Sprite::name() const { return nameOf(spriteNames(), id); }
+const std::string& Sprite::name() const {
+    return nameOf(spriteNames(), id);
+}
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,8 +69,10 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept {
         // The unsized forms of the global delete: compilers without sized deallocation (clang
         // before 19 by default) do not declare the sized ones.
-        if (size > detail::ComponentPool::kMaxSize) ::operator delete(p);
-        else detail::ComponentPool::release(p);
+        if (size > detail::ComponentPool::kMaxSize)
+            ::operator delete(p);
+        else
+            detail::ComponentPool::release(p);
     }
     static void operator delete(void* p, detail::ComponentPool&) noexcept { detail::ComponentPool::release(p); }
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
@@ -105,8 +107,20 @@ private:
 };
 
 enum class FieldKind {
-    Float, Int, Bool, Text, Vec2, Vec3, Color, Object, SpriteRef,
-    FloatList, IntList, TextList, ObjectList, SpriteList,
+    Float,
+    Int,
+    Bool,
+    Text,
+    Vec2,
+    Vec3,
+    Color,
+    Object,
+    SpriteRef,
+    FloatList,
+    IntList,
+    TextList,
+    ObjectList,
+    SpriteList,
 };
 const char* fieldKindName(FieldKind kind);
 
@@ -116,7 +130,10 @@ struct FieldDesc {
     void* (*access)(Component&, const void* memberPtrStorage);
     alignas(std::max_align_t) unsigned char memberPtr[sizeof(void*) * 2];
 
-    template <class V> V& ref(Component& c) const { return *static_cast<V*>(access(c, memberPtr)); }
+    template <class V>
+    V& ref(Component& c) const {
+        return *static_cast<V*>(access(c, memberPtr));
+    }
     void* raw(Component& c) const { return access(c, memberPtr); }
 };
 
@@ -144,25 +161,41 @@ struct ComponentType {
     }
 };
 
-template <class V> inline constexpr bool kUnknownFieldType = false;
+template <class V>
+inline constexpr bool kUnknownFieldType = false;
 
 template <class V>
 constexpr FieldKind fieldKindOf() {
-    if constexpr (std::is_same_v<V, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<V, int32_t>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<V, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<V, std::string>) return FieldKind::Text;
-    else if constexpr (std::is_same_v<V, Vec2>) return FieldKind::Vec2;
-    else if constexpr (std::is_same_v<V, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::is_same_v<V, Color>) return FieldKind::Color;
-    else if constexpr (std::is_same_v<V, ObjectRef>) return FieldKind::Object;
-    else if constexpr (std::is_same_v<V, Sprite>) return FieldKind::SpriteRef;
-    else if constexpr (std::is_same_v<V, std::vector<float>>) return FieldKind::FloatList;
-    else if constexpr (std::is_same_v<V, std::vector<int32_t>>) return FieldKind::IntList;
-    else if constexpr (std::is_same_v<V, std::vector<std::string>>) return FieldKind::TextList;
-    else if constexpr (std::is_same_v<V, std::vector<ObjectRef>>) return FieldKind::ObjectList;
-    else if constexpr (std::is_same_v<V, std::vector<Sprite>>) return FieldKind::SpriteList;
-    else static_assert(kUnknownFieldType<V>, "this member type cannot be a described field");
+    if constexpr (std::is_same_v<V, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<V, int32_t>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<V, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return FieldKind::Text;
+    else if constexpr (std::is_same_v<V, Vec2>)
+        return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<V, Vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<V, Color>)
+        return FieldKind::Color;
+    else if constexpr (std::is_same_v<V, ObjectRef>)
+        return FieldKind::Object;
+    else if constexpr (std::is_same_v<V, Sprite>)
+        return FieldKind::SpriteRef;
+    else if constexpr (std::is_same_v<V, std::vector<float>>)
+        return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<V, std::vector<int32_t>>)
+        return FieldKind::IntList;
+    else if constexpr (std::is_same_v<V, std::vector<std::string>>)
+        return FieldKind::TextList;
+    else if constexpr (std::is_same_v<V, std::vector<ObjectRef>>)
+        return FieldKind::ObjectList;
+    else if constexpr (std::is_same_v<V, std::vector<Sprite>>)
+        return FieldKind::SpriteList;
+    else
+        static_assert(kUnknownFieldType<V>, "this member type cannot be a described field");
 }
 
 template <class T>
@@ -222,18 +255,25 @@ public:
     const ComponentType* find(std::string_view name) const;
     const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
     ComponentType& add(std::string name);
-    template <class T> static const ComponentType& typeOf();
+    template <class T>
+    static const ComponentType& typeOf();
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
 };
 
 namespace detail {
-template <class T> struct TypeSlot { static inline const ComponentType* type = nullptr; };
+template <class T>
+struct TypeSlot {
+    static inline const ComponentType* type = nullptr;
+};
 
-template <class T> struct HasDescribe {
-    template <class U> static auto test(int) -> decltype(U::describe(std::declval<Describe<U>&>()), std::true_type{});
-    template <class U> static std::false_type test(...);
+template <class T>
+struct HasDescribe {
+    template <class U>
+    static auto test(int) -> decltype(U::describe(std::declval<Describe<U>&>()), std::true_type{});
+    template <class U>
+    static std::false_type test(...);
     static constexpr bool value = decltype(test<T>(0))::value;
 };
 
@@ -332,8 +372,7 @@ const typename detail::ComponentCast<T>::Table& detail::ComponentCast<T>::table(
 }  // namespace engine
 
 // Registers a component class under its own name. Put it once in the class's .cpp file.
-#define ENGINE_COMPONENT(T)                                                                  \
-    namespace {                                                                              \
-    [[maybe_unused]] const ::engine::ComponentType& engineRegistered_##T =                   \
-        ::engine::detail::registerComponent<T>(#T);                                          \
+#define ENGINE_COMPONENT(T)                                                                                            \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const ::engine::ComponentType& engineRegistered_##T = ::engine::detail::registerComponent<T>(#T); \
     }

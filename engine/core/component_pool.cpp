@@ -28,7 +28,8 @@ static_assert(sizeof(BlockHeader) <= kHeaderSize);
 static_assert((ComponentPool::kBlockSize & (ComponentPool::kBlockSize - 1)) == 0);
 
 BlockHeader* headerOf(void* slot) {
-    return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(ComponentPool::kBlockSize - 1));
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(slot) &
+                                          ~uintptr_t(ComponentPool::kBlockSize - 1));
 }
 }  // namespace
 

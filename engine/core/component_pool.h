@@ -64,14 +64,15 @@ private:
 #ifdef ENGINE_POOL_ASAN
     FreeSlot* freeTail_ = nullptr;  // the one given back last
 #endif
-    char* next_ = nullptr;                      // the untouched rest of the newest block
+    char* next_ = nullptr;  // the untouched rest of the newest block
     char* end_ = nullptr;
     void* blocks_ = nullptr;  // the newest block (each holds the one before)
 };
 
 // The pool of one component class. It is never destroyed, so that a component that outlives
 // static destruction can still go back to it.
-template <class T> ComponentPool& poolOf() {
+template <class T>
+ComponentPool& poolOf() {
     static ComponentPool* const pool = new ComponentPool(sizeof(T));
     return *pool;
 }

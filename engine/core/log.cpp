@@ -37,7 +37,9 @@ LogCapture::LogCapture() {
     previous_ = setLogSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+}
 
 bool LogCapture::contains(std::string_view needle) const {
     for (const auto& l : lines_)

@@ -13,9 +13,15 @@ enum class LogLevel { Info, Warning, Error };
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 void logLine(LogLevel level, std::string_view line);
-inline void logInfo(std::string_view line) { logLine(LogLevel::Info, line); }
-inline void logWarning(std::string_view line) { logLine(LogLevel::Warning, line); }
-inline void logError(std::string_view line) { logLine(LogLevel::Error, line); }
+inline void logInfo(std::string_view line) {
+    logLine(LogLevel::Info, line);
+}
+inline void logWarning(std::string_view line) {
+    logLine(LogLevel::Warning, line);
+}
+inline void logError(std::string_view line) {
+    logLine(LogLevel::Error, line);
+}
 
 // Replaces the sink; returns the previous one. An empty sink restores stderr.
 LogSink setLogSink(LogSink sink);

@@ -25,7 +25,8 @@ public:
         for (auto& fn : work) fn();
     }
     // The same, but a piece of work that throws is handed to onError and the rest still runs.
-    template <class OnError> void drain(OnError&& onError) {
+    template <class OnError>
+    void drain(OnError&& onError) {
         std::vector<std::function<void()>> work;
         {
             std::lock_guard lock(mutex_);

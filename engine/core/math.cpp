@@ -45,7 +45,9 @@ Quat Quat::fromEuler(Vec3 d) {
     return qy * qx * qz;
 }
 
-Quat Quat::fromTo(Vec3 a, Vec3 b) { return fromTo(a, a.length(), b); }
+Quat Quat::fromTo(Vec3 a, Vec3 b) {
+    return fromTo(a, a.length(), b);
+}
 
 static float wrap360(float deg) {
     float r = std::fmod(deg, 360.f);
@@ -73,6 +75,5 @@ Vec3 Quat::euler() const {
     }
     return {wrap360(ex * kRadToDeg), wrap360(ey * kRadToDeg), wrap360(ez * kRadToDeg)};
 }
-
 
 }  // namespace engine

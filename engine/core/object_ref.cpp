@@ -17,8 +17,9 @@ World& worldOf(World* world) {
 }
 }  // namespace
 
-
-void ObjectRef::missing() { throw MissingObject("use of a scene object that does not exist"); }
+void ObjectRef::missing() {
+    throw MissingObject("use of a scene object that does not exist");
+}
 
 bool ObjectRef::operator==(const ObjectRef& o) const {
     bool a = alive(), b = o.alive();
@@ -26,18 +27,38 @@ bool ObjectRef::operator==(const ObjectRef& o) const {
     return id_ == o.id_;
 }
 
-const std::string& ObjectRef::name() const { return dataOf(world_, id_).name; }
-void ObjectRef::setName(std::string_view name) const { w().setName(id_, name); }
-const std::string& ObjectRef::tag() const { return dataOf(world_, id_).tag; }
-void ObjectRef::setTag(std::string_view tag) const { dataOf(world_, id_).tag = std::string(tag); }
-void ObjectRef::setLayer(int layer) const { dataOf(world_, id_).layer = layer; }
+const std::string& ObjectRef::name() const {
+    return dataOf(world_, id_).name;
+}
+void ObjectRef::setName(std::string_view name) const {
+    w().setName(id_, name);
+}
+const std::string& ObjectRef::tag() const {
+    return dataOf(world_, id_).tag;
+}
+void ObjectRef::setTag(std::string_view tag) const {
+    dataOf(world_, id_).tag = std::string(tag);
+}
+void ObjectRef::setLayer(int layer) const {
+    dataOf(world_, id_).layer = layer;
+}
 
-void ObjectRef::setActive(bool active) const { w().setActive(id_, active); }
+void ObjectRef::setActive(bool active) const {
+    w().setActive(id_, active);
+}
 
-Vec3 ObjectRef::eulerAngles() const { return rotation().euler(); }
-void ObjectRef::setEulerAngles(Vec3 d) const { setRotation(Quat::fromEuler(d)); }
-Vec3 ObjectRef::localEulerAngles() const { return localRotation().euler(); }
-void ObjectRef::setLocalEulerAngles(Vec3 d) const { setLocalRotation(Quat::fromEuler(d)); }
+Vec3 ObjectRef::eulerAngles() const {
+    return rotation().euler();
+}
+void ObjectRef::setEulerAngles(Vec3 d) const {
+    setRotation(Quat::fromEuler(d));
+}
+Vec3 ObjectRef::localEulerAngles() const {
+    return localRotation().euler();
+}
+void ObjectRef::setLocalEulerAngles(Vec3 d) const {
+    setLocalRotation(Quat::fromEuler(d));
+}
 
 Vec3 ObjectRef::lossyScale() const {
     World& wd = w();
@@ -50,12 +71,20 @@ Vec3 ObjectRef::lossyScale() const {
     return s;
 }
 
-Vec3 ObjectRef::right() const { return rotation().rotate({1, 0, 0}); }
-Vec3 ObjectRef::up() const { return rotation().rotate({0, 1, 0}); }
+Vec3 ObjectRef::right() const {
+    return rotation().rotate({1, 0, 0});
+}
+Vec3 ObjectRef::up() const {
+    return rotation().rotate({0, 1, 0});
+}
 
-void ObjectRef::translateSelf(Vec3 v) const { w().translateSelf(id_, v); }
+void ObjectRef::translateSelf(Vec3 v) const {
+    w().translateSelf(id_, v);
+}
 
-Vec3 ObjectRef::transformPoint(Vec3 local) const { return worldOf(world_).worldMatrix(id_).apply(local); }
+Vec3 ObjectRef::transformPoint(Vec3 local) const {
+    return worldOf(world_).worldMatrix(id_).apply(local);
+}
 
 ObjectRef ObjectRef::parent() const {
     uint32_t p = dataOf(world_, id_).parent;
@@ -68,7 +97,9 @@ void ObjectRef::setParent(ObjectRef parent, bool keepWorld) const {
     w().setParent(id_, parent.alive() ? parent.id() : ObjectId{}, keepWorld);
 }
 
-int ObjectRef::childCount() const { return int(dataOf(world_, id_).children.size()); }
+int ObjectRef::childCount() const {
+    return int(dataOf(world_, id_).children.size());
+}
 
 ObjectRef ObjectRef::child(int i) const {
     const auto& ch = dataOf(world_, id_).children;
@@ -94,11 +125,21 @@ Component* ObjectRef::addComponent(std::string_view typeName) const {
     return w().addComponent(*this, *t);
 }
 
-void ObjectRef::remove(float delaySeconds) const { w().remove(*this, delaySeconds); }
+void ObjectRef::remove(float delaySeconds) const {
+    w().remove(*this, delaySeconds);
+}
 
-bool ObjectRef::send(std::string_view m) const { return w().send(*this, m); }
-bool ObjectRef::send(std::string_view m, const MessageArg& a) const { return w().send(*this, m, a); }
-bool ObjectRef::broadcast(std::string_view m) const { return w().broadcast(*this, m); }
-bool ObjectRef::broadcast(std::string_view m, const MessageArg& a) const { return w().broadcast(*this, m, a); }
+bool ObjectRef::send(std::string_view m) const {
+    return w().send(*this, m);
+}
+bool ObjectRef::send(std::string_view m, const MessageArg& a) const {
+    return w().send(*this, m, a);
+}
+bool ObjectRef::broadcast(std::string_view m) const {
+    return w().broadcast(*this, m);
+}
+bool ObjectRef::broadcast(std::string_view m, const MessageArg& a) const {
+    return w().broadcast(*this, m, a);
+}
 
 }  // namespace engine

@@ -84,10 +84,14 @@ public:
     std::vector<ObjectRef> children() const;
     ObjectRef findChild(std::string_view name) const;
 
-    template <class T> T* getComponent() const;
-    template <class T> T* getComponentInChildren() const;
-    template <class T> std::vector<T*> getComponentsInChildren() const;
-    template <class T> T& addComponent() const;
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren() const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren() const;
+    template <class T>
+    T& addComponent() const;
     Component* addComponent(std::string_view typeName) const;
 
     // Removes the object with its subtree at the end of the frame, or after delay seconds of

@@ -19,7 +19,9 @@ void Random::reseed(uint64_t seed) {
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
-static inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+static inline uint32_t rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 uint32_t Random::next() {
     // xoshiro128**
@@ -42,8 +44,12 @@ int32_t Random::range(int32_t a, int32_t b) {
     return int32_t(int64_t(a) + int64_t(r));
 }
 
-float Random::value01() { return float(next() >> 8) / float((1u << 24) - 1u); }
+float Random::value01() {
+    return float(next() >> 8) / float((1u << 24) - 1u);
+}
 
-float Random::range(float a, float b) { return a + (b - a) * value01(); }
+float Random::range(float a, float b) {
+    return a + (b - a) * value01();
+}
 
 }  // namespace engine

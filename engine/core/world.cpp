@@ -99,7 +99,9 @@ uint32_t World::allocObject() {
     return index;
 }
 
-void World::missingObject() { throw MissingObject("use of a scene object that does not exist"); }
+void World::missingObject() {
+    throw MissingObject("use of a scene object that does not exist");
+}
 
 ObjectRef World::create(std::string_view name, ObjectRef parent) {
     uint32_t index = allocObject();
@@ -214,8 +216,7 @@ void World::refreshActive(uint32_t index, bool parentActive) {
             if (!c->started_) queueStart(*c);
         }
     }
-    for (size_t i = 0; i < objects_[index].children.size(); ++i)
-        refreshActive(objects_[index].children[i], now);
+    for (size_t i = 0; i < objects_[index].children.size(); ++i) refreshActive(objects_[index].children[i], now);
 }
 
 void World::setActive(ObjectId id, bool active) {
@@ -247,7 +248,8 @@ bool World::isAsset(ObjectId id) const {
 
 namespace {
 // Bit for bit, so that a -0 or a NaN in a local value keeps giving the matrix it gave before.
-template <class T> bool sameBits(const T& a, const T& b) {
+template <class T>
+bool sameBits(const T& a, const T& b) {
     static_assert(sizeof(T) % sizeof(uint32_t) == 0);
     uint32_t wa[sizeof(T) / 4], wb[sizeof(T) / 4];
     std::memcpy(wa, &a, sizeof(T));
@@ -286,7 +288,9 @@ Affine World::worldMatrix(ObjectId id) const {
     return cachedWorldMatrix(id.index);
 }
 
-Vec3 World::childWorldPosition(const ObjectData& d) const { return cachedWorldMatrix(d.parent).apply(d.localPosition); }
+Vec3 World::childWorldPosition(const ObjectData& d) const {
+    return cachedWorldMatrix(d.parent).apply(d.localPosition);
+}
 
 Quat World::childWorldRotation(const ObjectData& d) const {
     Quat q = d.localRotation;
@@ -420,7 +424,8 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
     const uint64_t stamp = ++copyStamp_;
     if (copyTargets_.size() < objects_.size()) copyTargets_.resize(objects_.size());
     auto copyOf = [&](uint32_t oldIndex) -> uint32_t {
-        if (oldIndex < copyTargets_.size() && copyTargets_[oldIndex].stamp == stamp) return copyTargets_[oldIndex].index;
+        if (oldIndex < copyTargets_.size() && copyTargets_[oldIndex].stamp == stamp)
+            return copyTargets_[oldIndex].index;
         return kNone;
     };
     beginBuild();
@@ -469,7 +474,8 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
     };
     for (Component* c : copies) {
         for (const FieldDesc& f : c->type().fields) {
-            if (f.kind == FieldKind::Object) remap(f.ref<ObjectRef>(*c));
+            if (f.kind == FieldKind::Object)
+                remap(f.ref<ObjectRef>(*c));
             else if (f.kind == FieldKind::ObjectList)
                 for (ObjectRef& r : f.ref<std::vector<ObjectRef>>(*c)) remap(r);
         }
@@ -527,7 +533,6 @@ void World::destroyObjectNow(uint32_t index) {
 }
 
 // ---------------------------------------------------------------- components
-
 
 const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
     if (type.index >= byType_.size()) return emptyList_;
@@ -606,7 +611,9 @@ void World::removeComponent(Component& c) {
     compRemovals_.push_back(c.id_);
 }
 
-void Component::removeSelf() { world_->removeComponent(*this); }
+void Component::removeSelf() {
+    world_->removeComponent(*this);
+}
 
 void World::destroyComponentNow(ComponentId id) {
     Component* c = component(id);
@@ -651,7 +658,9 @@ void World::destroyComponentNow(ComponentId id) {
 
 // ---------------------------------------------------------------- builds
 
-void World::beginBuild() { ++buildDepth_; }
+void World::beginBuild() {
+    ++buildDepth_;
+}
 
 void World::endBuild() {
     if (--buildDepth_ > 0) return;
@@ -665,7 +674,8 @@ void World::endBuild() {
     // object that is inactive wait for its activation.
     for (ComponentId id : pending) {
         Component* c = component(id);
-        if (c && !c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy) toCreate.push_back(c);
+        if (c && !c->created_ && alive(c->object_) && objects_[c->object_.index].activeInHierarchy)
+            toCreate.push_back(c);
     }
     for (Component* c : toCreate) {
         ComponentId id = c->id_;
@@ -684,11 +694,16 @@ void World::endBuild() {
 
 const char* argKindName(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "none";
-        case ArgKind::Float: return "float";
-        case ArgKind::Int: return "int";
-        case ArgKind::Text: return "text";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Text:
+            return "text";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
@@ -949,7 +964,7 @@ void World::frame(float realDt) {
             logError("input hook '" + inputHooks_[i].first + "' failed: " + e.what());
         }
     }
-    runStarts();  // 3
+    runStarts();                  // 3
     if (dt_ > 0.f && physics_) {  // 4
         inPhysics_ = true;
         physics_->step(*this, dt_);

@@ -85,7 +85,8 @@ public:
 
     // ---- components ----
     Component* addComponent(ObjectRef obj, const ComponentType& type);
-    template <class T> T& addComponent(ObjectRef obj) {
+    template <class T>
+    T& addComponent(ObjectRef obj) {
         return static_cast<T&>(*addComponent(obj, ComponentRegistry::typeOf<T>()));
     }
     void removeComponent(Component& c);
@@ -109,7 +110,8 @@ public:
     }
     // Live components of one class (also those being removed this frame).
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
-    template <class T> const std::vector<Component*>& componentsOf() const {
+    template <class T>
+    const std::vector<Component*>& componentsOf() const {
         return componentsOf(ComponentRegistry::typeOf<T>());
     }
     const std::vector<ComponentId>& componentIds(ObjectId obj) const { return data(obj).components; }
@@ -234,8 +236,10 @@ public:
     }
     void setWorldRotation(ObjectId id, Quat q) {
         ObjectData& d = data(id);
-        if (d.parent == kNone) d.localRotation = q.normalized();
-        else setChildWorldRotation(d, q);
+        if (d.parent == kNone)
+            d.localRotation = q.normalized();
+        else
+            setChildWorldRotation(d, q);
     }
     // Moves by v given in the object's own frame (rotated, not scaled); see ObjectRef::translateSelf.
     void translateSelf(ObjectId id, Vec3 v);
@@ -280,7 +284,8 @@ public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     // Runs fn and reports a failure (a MissingObject or other exception) as one log line.
-    template <class F> void guarded(Component& c, const char* callback, F&& fn);
+    template <class F>
+    void guarded(Component& c, const char* callback, F&& fn);
     // The log line of a callback that failed.
     void reportFailure(const Component& c, const char* callback, const std::exception& e);
 
@@ -341,7 +346,7 @@ private:
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
-    uint32_t objectSlots_ = 0;  // objects_.size(), kept beside it for the handle checks
+    uint32_t objectSlots_ = 0;                        // objects_.size(), kept beside it for the handle checks
     mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
     mutable uint64_t transformStamp_ = 0;
     std::vector<uint32_t> freeObjects_;
@@ -350,7 +355,7 @@ private:
     std::vector<uint32_t> freeComps_;
     std::vector<std::vector<Component*>> byType_;
     std::vector<std::vector<uint32_t>> objectsByType_;  // beside byType_: each one's object index
-    std::vector<const ComponentType*> typeOf_;           // by class index, once a component of it exists
+    std::vector<const ComponentType*> typeOf_;          // by class index, once a component of it exists
     // The objects of each name in the order they took it; find returns the first active one.
     // A removed object leaves a hole (kNone) where it stood, so a removal does not walk the
     // list; the holes are squeezed out once they outnumber the objects still listed.
@@ -370,7 +375,7 @@ private:
     static size_t nameCacheSlot(std::string_view name);
     NameList* listOf(std::string_view name) const;  // null when no object has the name
     mutable NameCacheEntry nameCache_[kNameCache];
-    std::vector<uint32_t> namePos_;  // by object index: its place in its name's list
+    std::vector<uint32_t> namePos_;       // by object index: its place in its name's list
     std::vector<uint32_t> removalOrder_;  // destroyObjectNow's lists, kept for their storage
     // instantiate's lists, kept for their storage, and where each template object was copied to
     struct CopyTarget {
@@ -434,7 +439,7 @@ private:
     std::vector<Component*> emptyList_;
     std::vector<uint32_t> emptyIndices_;
     std::vector<ObjectId> broadcastScratch_;  // receivers of the broadcasts under way
-    bool argMismatch_ = false;                 // the message under way met a handler of another kind
+    bool argMismatch_ = false;                // the message under way met a handler of another kind
     std::vector<std::pair<std::string, std::function<void(World&)>>> inputHooks_;
 };
 
@@ -449,7 +454,9 @@ void World::guarded(Component& c, const char* callback, F&& fn) {
     }
 }
 
-inline bool ObjectRef::alive() const { return world_ && world_->alive(id_); }
+inline bool ObjectRef::alive() const {
+    return world_ && world_->alive(id_);
+}
 
 inline void World::deliverTrigger(ObjectRef target, Collider& other) {
     if (!target.alive()) return;
@@ -469,8 +476,12 @@ inline World& ObjectRef::w() const {
     if (!world_ || !world_->alive(id_)) missing();
     return *world_;
 }
-inline bool ObjectRef::isNone() const { return !alive(); }
-inline ObjectRef::operator bool() const { return alive(); }
+inline bool ObjectRef::isNone() const {
+    return !alive();
+}
+inline ObjectRef::operator bool() const {
+    return alive();
+}
 
 inline Vec3 ObjectRef::position() const {
     if (!world_) missing();

@@ -4,16 +4,28 @@
 
 namespace engine {
 
-void Input::touchDown(int64_t id, Vec2 pos) { events_.push_back({Event::Down, id, pos, Key::Unknown}); }
-void Input::touchMove(int64_t id, Vec2 pos) { events_.push_back({Event::Move, id, pos, Key::Unknown}); }
-void Input::touchUp(int64_t id, Vec2 pos) { events_.push_back({Event::Up, id, pos, Key::Unknown}); }
-void Input::keyDown(Key k) { events_.push_back({Event::KeyDown, 0, {}, k}); }
-void Input::keyUp(Key k) { events_.push_back({Event::KeyUp, 0, {}, k}); }
+void Input::touchDown(int64_t id, Vec2 pos) {
+    events_.push_back({Event::Down, id, pos, Key::Unknown});
+}
+void Input::touchMove(int64_t id, Vec2 pos) {
+    events_.push_back({Event::Move, id, pos, Key::Unknown});
+}
+void Input::touchUp(int64_t id, Vec2 pos) {
+    events_.push_back({Event::Up, id, pos, Key::Unknown});
+}
+void Input::keyDown(Key k) {
+    events_.push_back({Event::KeyDown, 0, {}, k});
+}
+void Input::keyUp(Key k) {
+    events_.push_back({Event::KeyUp, 0, {}, k});
+}
 
 void Input::setAxis(std::string_view name, float value) {
     auto it = axes_.find(name);
-    if (it == axes_.end()) axes_.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == axes_.end())
+        axes_.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 
 float Input::axis(std::string_view name) const {
@@ -30,11 +42,15 @@ float Input::externalAxis(std::string_view name) const {
 
 void Input::setStickAxis(std::string_view name, float value) {
     auto it = stickAxes_.find(name);
-    if (it == stickAxes_.end()) stickAxes_.emplace(std::string(name), StickValue{value, latchCount_});
-    else it->second = {value, latchCount_};
+    if (it == stickAxes_.end())
+        stickAxes_.emplace(std::string(name), StickValue{value, latchCount_});
+    else
+        it->second = {value, latchCount_};
 }
 
-void Input::tapJoystick(std::string_view name) { pendingTaps_.emplace_back(name); }
+void Input::tapJoystick(std::string_view name) {
+    pendingTaps_.emplace_back(name);
+}
 
 void Input::latch() {
     // Touches that ended last frame are dropped; the rest lose their per-frame flags.

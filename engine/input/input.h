@@ -14,9 +14,7 @@
 
 namespace engine {
 
-enum class Key : uint8_t {
-    Unknown, Left, Right, Up, Down, A, D, W, S, Space, Escape, Enter, P, M, Z, F11, Count
-};
+enum class Key : uint8_t { Unknown, Left, Right, Up, Down, A, D, W, S, Space, Escape, Enter, P, M, Z, F11, Count };
 
 struct Touch {
     int64_t id = 0;

@@ -14,7 +14,9 @@ namespace engine {
 ENGINE_COMPONENT(Joystick)
 
 namespace {
-Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+Vec2 xy(Vec3 v) {
+    return {v.x, v.y};
+}
 
 Vec2 clampLength(Vec2 v, float maxLen) {
     float len = v.length();
@@ -26,7 +28,9 @@ Vec2 clampLength(Vec2 v, float maxLen) {
 constexpr float kOutOfView = 100000.f;
 }  // namespace
 
-void Joystick::onCreate() { world().setInputHook("joysticks", &Joystick::updateAll); }
+void Joystick::onCreate() {
+    world().setInputHook("joysticks", &Joystick::updateAll);
+}
 
 void Joystick::onRemove() {
     if (isHeld()) release();
@@ -54,7 +58,9 @@ void Joystick::captureRest() {
     if (held) held.setActive(false);
 }
 
-Vec3 Joystick::restPlace() const { return {baseRest_.x * screenScale_, baseRest_.y * screenScale_, baseRest_.z}; }
+Vec3 Joystick::restPlace() const {
+    return {baseRest_.x * screenScale_, baseRest_.y * screenScale_, baseRest_.z};
+}
 
 void Joystick::fitScreen(Vec2 screen) {
     if (referenceHeight <= 0.f || screen.y <= 0.f) return;
@@ -65,7 +71,9 @@ void Joystick::fitScreen(Vec2 screen) {
     if (mode_ == Mode::Released && !hidden) release();
 }
 
-Vec2 Joystick::basePoint() const { return xy(base ? base.position() : object().position()); }
+Vec2 Joystick::basePoint() const {
+    return xy(base ? base.position() : object().position());
+}
 
 void Joystick::hold(Mode m, Vec2 point) {
     mode_ = m;
@@ -125,12 +133,15 @@ void Joystick::updateHidden() {
 void Joystick::report(Input& in) {
     value_ = {};
     if (mode_ == Mode::Driven) {
-        value_ = clampLength({in.externalAxis(horizontalAxis), verticalAxis.empty() ? 0.f : in.externalAxis(verticalAxis)}, 1.f);
+        value_ = clampLength(
+            {in.externalAxis(horizontalAxis), verticalAxis.empty() ? 0.f : in.externalAxis(verticalAxis)}, 1.f);
     } else if (mode_ != Mode::Released && knobOffset_.length() > deadZone) {
         value_ = clampLength(knobOffset_ * (1.f / fullDragPixels()), 1.f);
     }
-    if (!verticalAxis.empty()) in.setStickAxis(verticalAxis, value_.y);
-    else value_.y = 0.f;
+    if (!verticalAxis.empty())
+        in.setStickAxis(verticalAxis, value_.y);
+    else
+        value_.y = 0.f;
     in.setStickAxis(horizontalAxis, value_.x);
 }
 
@@ -163,7 +174,8 @@ void Joystick::updateAll(World& world) {
         if (rect) {
             Vec2 screen = world.screenSize();
             if (!j->laidOut_ || rect->size != j->lastSize_ || rect->anchor != j->lastAnchor_ ||
-                rect->anchoredPosition != j->lastAnchored_ || rect->pivot != j->lastPivot_ || screen != j->lastScreen_) {
+                rect->anchoredPosition != j->lastAnchored_ || rect->pivot != j->lastPivot_ ||
+                screen != j->lastScreen_) {
                 rect->layout();
                 j->laidOut_ = true;
                 j->lastSize_ = rect->size;
@@ -217,7 +229,8 @@ void Joystick::updateAll(World& world) {
             }
         }
         if (j->mode_ == Mode::Released || j->mode_ == Mode::Driven) {
-            Vec2 v{in.externalAxis(j->horizontalAxis), j->verticalAxis.empty() ? 0.f : in.externalAxis(j->verticalAxis)};
+            Vec2 v{in.externalAxis(j->horizontalAxis),
+                   j->verticalAxis.empty() ? 0.f : in.externalAxis(j->verticalAxis)};
             if (v.x != 0.f || v.y != 0.f) {
                 if (j->mode_ != Mode::Driven) j->hold(Mode::Driven, {});
                 j->placeKnob(j->basePoint() + clampLength(v, 1.f) * j->fullDragPixels());

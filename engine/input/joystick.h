@@ -50,11 +50,11 @@ public:
     ObjectRef base;
     ObjectRef knob;
     ObjectRef held;
-    float fullDrag = 0.f;  // pixels of drag for a value of 1; 0: screen height / 2.7
-    float travel = 1.2f;   // how far the knob may leave the base, in full drags
-    float deadZone = 0.f;  // pixels of drag that still report 0
-    bool floating = true;  // the base jumps to where the finger lands
-    std::string yieldTo;   // a finger that lands on a collider with this tag is not taken
+    float fullDrag = 0.f;          // pixels of drag for a value of 1; 0: screen height / 2.7
+    float travel = 1.2f;           // how far the knob may leave the base, in full drags
+    float deadZone = 0.f;          // pixels of drag that still report 0
+    bool floating = true;          // the base jumps to where the finger lands
+    std::string yieldTo;           // a finger that lands on a collider with this tag is not taken
     float yieldRayLength = 100.f;  // how far the ray for yieldTo reaches (scene units)
     bool hidden = false;
     float referenceHeight = 0.f;  // pixels; 0: the base and knob keep their size on every screen
@@ -74,12 +74,19 @@ public:
     static void updateAll(World& world);
 
     static void describe(Describe<Joystick>& d) {
-        d.field("horizontalAxis", &Joystick::horizontalAxis).field("verticalAxis", &Joystick::verticalAxis)
-            .field("base", &Joystick::base).field("knob", &Joystick::knob).field("held", &Joystick::held)
-            .field("fullDrag", &Joystick::fullDrag).field("travel", &Joystick::travel)
-            .field("deadZone", &Joystick::deadZone).field("floating", &Joystick::floating)
-            .field("yieldTo", &Joystick::yieldTo).field("yieldRayLength", &Joystick::yieldRayLength)
-            .field("hidden", &Joystick::hidden).field("referenceHeight", &Joystick::referenceHeight);
+        d.field("horizontalAxis", &Joystick::horizontalAxis)
+            .field("verticalAxis", &Joystick::verticalAxis)
+            .field("base", &Joystick::base)
+            .field("knob", &Joystick::knob)
+            .field("held", &Joystick::held)
+            .field("fullDrag", &Joystick::fullDrag)
+            .field("travel", &Joystick::travel)
+            .field("deadZone", &Joystick::deadZone)
+            .field("floating", &Joystick::floating)
+            .field("yieldTo", &Joystick::yieldTo)
+            .field("yieldRayLength", &Joystick::yieldRayLength)
+            .field("hidden", &Joystick::hidden)
+            .field("referenceHeight", &Joystick::referenceHeight);
     }
 
 private:
@@ -101,10 +108,10 @@ private:
     bool releaseNext_ = false;  // a tap, or a finger that went up in the frame it came down
     bool restKnown_ = false;
     bool wasHidden_ = false;
-    Vec3 baseRest_;             // the base's local position when released, at referenceHeight
+    Vec3 baseRest_;               // the base's local position when released, at referenceHeight
     Vec3 baseScale_, knobScale_;  // their local scales at referenceHeight
     float screenScale_ = 1.f;
-    Vec2 knobOffset_;           // knob - base while held
+    Vec2 knobOffset_;  // knob - base while held
     Vec2 value_;
     // The rectangle's placement as last laid out; it is laid out again only when it changes
     // (the hero sizes the rectangles when it starts, and the window may be resized).

@@ -28,8 +28,11 @@ public:
         if (!isKinematic) velocity += impulse * (1.f / (mass > 0 ? mass : 1.f));
     }
     static void describe(Describe<RigidBody>& d) {
-        d.field("mass", &RigidBody::mass).field("drag", &RigidBody::drag).field("useGravity", &RigidBody::useGravity)
-            .field("isKinematic", &RigidBody::isKinematic).field("velocity", &RigidBody::velocity);
+        d.field("mass", &RigidBody::mass)
+            .field("drag", &RigidBody::drag)
+            .field("useGravity", &RigidBody::useGravity)
+            .field("isKinematic", &RigidBody::isKinematic)
+            .field("velocity", &RigidBody::velocity);
     }
 };
 
@@ -46,8 +49,10 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1, 1, 1};  // full extents in local space, scaled by the object's scale
     static void describe(Describe<BoxCollider>& d) {
-        d.field("enabled", &BoxCollider::enabled).field("isTrigger", &BoxCollider::isTrigger)
-            .field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+        d.field("enabled", &BoxCollider::enabled)
+            .field("isTrigger", &BoxCollider::isTrigger)
+            .field("center", &BoxCollider::center)
+            .field("size", &BoxCollider::size);
     }
 };
 
@@ -55,8 +60,10 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     static void describe(Describe<SphereCollider>& d) {
-        d.field("enabled", &SphereCollider::enabled).field("isTrigger", &SphereCollider::isTrigger)
-            .field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+        d.field("enabled", &SphereCollider::enabled)
+            .field("isTrigger", &SphereCollider::isTrigger)
+            .field("center", &SphereCollider::center)
+            .field("radius", &SphereCollider::radius);
     }
 };
 
@@ -66,7 +73,9 @@ public:
     Vec2 size{1, 1};
     Vec2 offset;
     static void describe(Describe<BoxCollider2D>& d) {
-        d.field("enabled", &BoxCollider2D::enabled).field("size", &BoxCollider2D::size).field("offset", &BoxCollider2D::offset);
+        d.field("enabled", &BoxCollider2D::enabled)
+            .field("size", &BoxCollider2D::size)
+            .field("offset", &BoxCollider2D::offset);
     }
 };
 
@@ -75,7 +84,8 @@ public:
     float radius = 0.5f;
     Vec2 offset;
     static void describe(Describe<CircleCollider2D>& d) {
-        d.field("enabled", &CircleCollider2D::enabled).field("radius", &CircleCollider2D::radius)
+        d.field("enabled", &CircleCollider2D::enabled)
+            .field("radius", &CircleCollider2D::radius)
             .field("offset", &CircleCollider2D::offset);
     }
 };

@@ -18,15 +18,22 @@ constexpr uint32_t kUnknown = 0xFFFFFFFEu;
 constexpr uint32_t kDirectQueries = 4;
 
 // Bit b of gMask[a]: layers a and b touch. Every pair touches until the settings say otherwise.
-uint32_t gMask[kLayerCount] = {
-    ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
-    ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+uint32_t gMask[kLayerCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                               ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 
-inline bool validLayer(int l) { return l >= 0 && l < kLayerCount; }
+inline bool validLayer(int l) {
+    return l >= 0 && l < kLayerCount;
+}
 
-inline float absf(float v) { return v < 0 ? -v : v; }
-inline Vec3 absv(Vec3 v) { return {absf(v.x), absf(v.y), absf(v.z)}; }
-inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline float absf(float v) {
+    return v < 0 ? -v : v;
+}
+inline Vec3 absv(Vec3 v) {
+    return {absf(v.x), absf(v.y), absf(v.z)};
+}
+inline bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 const ComponentType* boxType() {
     static const ComponentType* t = &ComponentRegistry::typeOf<BoxCollider>();
@@ -56,8 +63,8 @@ Affine matrixOf(World& world, ObjectId id, const World::ObjectData& d) {
 // radius on every axis). The axes are written only for a box that is not aligned with the world
 // axes; the result tells whether it is.
 // Inlined where it is used: its results then stay in registers.
-[[gnu::always_inline]] inline bool shapeCore(const Affine& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext, Vec3& half,
-                                             Vec3* axis) {
+[[gnu::always_inline]] inline bool shapeCore(const Affine& m, const Collider& c, bool isBox, Vec3& center, Vec3& ext,
+                                             Vec3& half, Vec3* axis) {
     center = m.apply(c.center);
     if (isBox) {
         const Vec3 size = static_cast<const BoxCollider&>(c).size;
@@ -192,11 +199,14 @@ float rayShape(const PhysicsWorld::Shape& s, Vec3 o, Vec3 dir) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr size_t kUsedAt = offsetof(World::ObjectData, used);
-static_assert(offsetof(World::ObjectData, activeInHierarchy) == kUsedAt + 2 && offsetof(World::ObjectData, asset) == kUsedAt + 4 &&
+static_assert(offsetof(World::ObjectData, activeInHierarchy) == kUsedAt + 2 &&
+                  offsetof(World::ObjectData, asset) == kUsedAt + 4 &&
                   offsetof(World::ObjectData, triggerHandlers) + sizeof(uint16_t) == kUsedAt + 8,
               "the flags an object takes part by lie in the eight bytes from `used` on");
 #pragma GCC diagnostic pop
-inline bool objectTakesPart(const World::ObjectData& d) { return d.used && d.activeInHierarchy && !d.asset; }
+inline bool objectTakesPart(const World::ObjectData& d) {
+    return d.used && d.activeInHierarchy && !d.asset;
+}
 // The same, its three flags (each 0 or 1) read at once, the byte of `used` lowest.
 static_assert(std::endian::native == std::endian::little);
 inline bool objectTakesPartAtOnce(const World::ObjectData& d) {
@@ -213,7 +223,9 @@ inline bool objectTakesPartAtOnce(const World::ObjectData& d) {
 static_assert(alignof(World::ObjectData) >= 64 && offsetof(World::ObjectData, localScale) + sizeof(Vec3) <= 64,
               "the object data the physics reads stays on its first cache line");
 #pragma GCC diagnostic pop
-inline void fetchObject(const World::ObjectData* d) { __builtin_prefetch(d); }
+inline void fetchObject(const World::ObjectData* d) {
+    __builtin_prefetch(d);
+}
 
 // Whether both corners of a bounding box are finite: x - x is 0 for a finite x and NaN for an
 // infinite or NaN one, so the sum of the six differences is 0 only when every value is finite.
@@ -233,7 +245,9 @@ inline bool takesPart(const Collider& c, const World::ObjectData& d) {
 // operations give one float at a time.
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
-inline F4 splat(float v) { return F4{v, v, v, v}; }
+inline F4 splat(float v) {
+    return F4{v, v, v, v};
+}
 inline F4 absF4(F4 v) {
     I4 bits;
     std::memcpy(&bits, &v, sizeof(v));
@@ -265,7 +279,8 @@ inline Rows trsRows(Vec3 pos, const Quat& q, Vec3 s) {
     const F4 ux = splat(q.x), uy = splat(q.y), uz = splat(q.z), w = splat(q.w);
     // t = cross(u, v) * 2; v + t * w + cross(u, t)
     const F4 tx = (uy * vz - uz * vy) * 2.f, ty = (uz * vx - ux * vz) * 2.f, tz = (ux * vy - uy * vx) * 2.f;
-    return {(vx + tx * w) + (uy * tz - uz * ty), (vy + ty * w) + (uz * tx - ux * tz), (vz + tz * w) + (ux * ty - uy * tx), pos};
+    return {(vx + tx * w) + (uy * tz - uz * ty), (vy + ty * w) + (uz * tx - ux * tz),
+            (vz + tz * w) + (ux * ty - uy * tx), pos};
 }
 
 }  // namespace
@@ -280,11 +295,15 @@ namespace {
 
 using Columns = PhysicsWorld::Columns;
 
-inline F4 lanes(Vec3 v) { return F4{v.x, v.y, v.z, 0}; }
+inline F4 lanes(Vec3 v) {
+    return F4{v.x, v.y, v.z, 0};
+}
 
 // p applied to the point v: ((c0 * v.x + c1 * v.y) + c2 * v.z) + t, lane by lane, as
 // Affine::apply sums it.
-inline F4 applyColumns(const Columns& p, Vec3 v) { return ((p.c0 * splat(v.x) + p.c1 * splat(v.y)) + p.c2 * splat(v.z)) + p.t; }
+inline F4 applyColumns(const Columns& p, Vec3 v) {
+    return ((p.c0 * splat(v.x) + p.c1 * splat(v.y)) + p.c2 * splat(v.z)) + p.t;
+}
 
 // The columns of a matrix held by rows.
 inline Columns columnsOf(const Rows& m) {
@@ -320,7 +339,8 @@ inline bool shapeColumns(const Columns& m, const Collider& c, bool isBox, Vec3& 
         return b;
     };
     const F4 c0 = m.c0, c1 = m.c1, c2 = m.c2;
-    const bool aligned = ((bits(c0[1]) | bits(c0[2]) | bits(c1[0]) | bits(c1[2]) | bits(c2[0]) | bits(c2[1])) << 1) == 0;
+    const bool aligned =
+        ((bits(c0[1]) | bits(c0[2]) | bits(c1[0]) | bits(c1[2]) | bits(c2[0]) | bits(c2[1])) << 1) == 0;
     if (isBox) {
         const Vec3 size = static_cast<const BoxCollider&>(c).size;
         const F4 s0 = c0 * splat(size.x * 0.5f), s1 = c1 * splat(size.y * 0.5f), s2 = c2 * splat(size.z * 0.5f);
@@ -338,7 +358,8 @@ inline bool shapeColumns(const Columns& m, const Collider& c, bool isBox, Vec3& 
         scale = std::max({absf(c0[0]), absf(c1[1]), absf(c2[2])});
     } else {
         const F4 q0 = c0 * c0, q1 = c1 * c1, q2 = c2 * c2;
-        scale = std::max({std::sqrt((q0[0] + q0[1]) + q0[2]), std::sqrt((q1[0] + q1[1]) + q1[2]), std::sqrt((q2[0] + q2[1]) + q2[2])});
+        scale = std::max({std::sqrt((q0[0] + q0[1]) + q0[2]), std::sqrt((q1[0] + q1[1]) + q1[2]),
+                          std::sqrt((q2[0] + q2[1]) + q2[2])});
     }
     const float r = absf(static_cast<const SphereCollider&>(c).radius) * scale;
     ext = {r, r, r};
@@ -358,7 +379,9 @@ inline void orientedFrom(const F4* sides, Vec3* axis, Vec3& half) {
 }
 
 // Per lane, the larger of a and b (a where neither is: a NaN in b leaves a).
-inline F4 larger(F4 a, F4 b) { return b > a ? b : a; }
+inline F4 larger(F4 a, F4 b) {
+    return b > a ? b : a;
+}
 
 // No turn about x, y or z: each of the three is +0 or -0 (the same test as comparing them with
 // 0, on their bits).
@@ -404,7 +427,9 @@ PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::reset() { previousCount_ = 0; }
+void PhysicsWorld::reset() {
+    previousCount_ = 0;
+}
 
 bool PhysicsWorld::worldShape(World& world, const Collider& c, Shape& out) {
     const ComponentType* t = &c.type();
@@ -477,7 +502,8 @@ const PhysicsWorld::Columns& PhysicsWorld::newParentMatrix(World& world, uint32_
     const bool turned = !(unrotated(d.localRotation) && std::isfinite(d.localRotation.w));
     Columns m;
     if (d.parent == World::kNone) {
-        m = turned ? columnsOf(trsRows(pos, d.localRotation, s)) : Columns{F4{s.x, 0, 0, 0}, F4{0, s.y, 0, 0}, F4{0, 0, s.z, 0}, lanes(pos)};
+        m = turned ? columnsOf(trsRows(pos, d.localRotation, s))
+                   : Columns{F4{s.x, 0, 0, 0}, F4{0, s.y, 0, 0}, F4{0, 0, s.z, 0}, lanes(pos)};
     } else {
         const Columns& p = parentMatrix(world, d.parent);
         m = turned ? productColumns(p, trsRows(pos, d.localRotation, s)) : scaledColumns(p, s, pos);
@@ -491,9 +517,9 @@ const PhysicsWorld::Columns& PhysicsWorld::newParentMatrix(World& world, uint32_
 // centre - ext and centre + ext (x and y), so a sorted collider's bounds are worked out again
 // from its centre and extents, to the same floats.
 template <class Rect>
-[[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext,
-                                                          const Rect& rect, ComponentId id, uint32_t index, uint8_t flags,
-                                                          uint8_t layer) {
+[[gnu::always_inline]] inline void PhysicsWorld::writeProxy(const PhysicsWorld::Outputs& out, uint32_t proxy,
+                                                            Vec3 center, Vec3 ext, const Rect& rect, ComponentId id,
+                                                            uint32_t index, uint8_t flags, uint8_t layer) {
     out.compact[proxy] = {center, ext};
     static_assert(sizeof(Proxy) == sizeof(rect));
     std::memcpy(&out.proxies[proxy], &rect, sizeof(rect));
@@ -504,8 +530,8 @@ template <class Rect>
 }
 
 template <bool isBox, bool careful>
-size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
-                                  const World::ObjectData* const objects, GatherPass& pass) {
+size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, const uint32_t* const owners, size_t k,
+                                  const size_t kn, const World::ObjectData* const objects, GatherPass& pass) {
     // As in the quick loop, what the loop changes lives in locals, written back when it stops.
     const Outputs out = pass.out;
     Oriented* const obbs = obbs_.data();
@@ -533,7 +559,8 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
         // without its zero terms.
         bool aligned;
         if (root) {
-            aligned = shapeColumns(columnsOf(trsRows(d.localPosition, d.localRotation, d.localScale)), *c, isBox, center, ext, sides);
+            aligned = shapeColumns(columnsOf(trsRows(d.localPosition, d.localRotation, d.localScale)), *c, isBox,
+                                   center, ext, sides);
         } else {
             const Columns& p = parentMatrix(world, d.parent);
             const Columns m = !ownTurn && std::isfinite(d.localRotation.w)
@@ -548,13 +575,15 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
         static_assert(sizeof(Oriented) == sizeof(sides));
         if (!aligned) std::memcpy(&obbs[count], sides, sizeof(sides));
         const int layer = d.layer;
-        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) | (aligned ? kAligned : 0) |
-                              (d.triggerHandlers ? kListens : 0);
+        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | (root ? kRoot : 0) | (isBox ? kIsBox : 0) |
+                              (aligned ? kAligned : 0) | (d.triggerHandlers ? kListens : 0);
         const F4 rect{lo.x, lo.y, hi.x, hi.y};
         writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
         ++count;
         if (layer != runLayer) {
-            if (runLayer >= 0) pass.sums[runLayer] = LayerSums{rSizes[0], rSizes[1], -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
+            if (runLayer >= 0)
+                pass.sums[runLayer] =
+                    LayerSums{rSizes[0], rSizes[1], -rBounds[0], -rBounds[1], rBounds[2], rBounds[3], rCount};
             const LayerSums& ls = pass.sums[layer];
             rSizes = F4{ls.w, ls.h, rSizes[2], 0};
             rBounds = F4{-ls.x0, -ls.y0, ls.x1, ls.y1};
@@ -581,8 +610,9 @@ size_t PhysicsWorld::gatherOthers(World& world, Component* const* const items, c
 #endif
 
 template <bool isBox, bool careful>
-GATHER_LOOP_LAYOUT size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* const owners, size_t k, const size_t kn,
-                               const World::ObjectData* const objects, GatherPass& pass) {
+GATHER_LOOP_LAYOUT size_t PhysicsWorld::gatherRun(Component* const* const items, const uint32_t* const owners, size_t k,
+                                                  const size_t kn, const World::ObjectData* const objects,
+                                                  GatherPass& pass) {
     using Shaped = std::conditional_t<isBox, BoxCollider, SphereCollider>;
     // Everything the loop changes lives in locals, written back when it stops: a byte store
     // could otherwise be any of them.
@@ -612,7 +642,8 @@ GATHER_LOOP_LAYOUT size_t PhysicsWorld::gatherRun(Component* const* const items,
         Vec3 ext;
         if constexpr (isBox) {
             const Vec3 size = c->size;
-            ext = {std::fabs(sc.x * (size.x * 0.5f)), std::fabs(sc.y * (size.y * 0.5f)), std::fabs(sc.z * (size.z * 0.5f))};
+            ext = {std::fabs(sc.x * (size.x * 0.5f)), std::fabs(sc.y * (size.y * 0.5f)),
+                   std::fabs(sc.z * (size.z * 0.5f))};
         } else {
             const float scale = std::max(std::max(std::fabs(sc.x), std::fabs(sc.y)), std::fabs(sc.z));
             const float r = std::fabs(c->radius) * scale;
@@ -624,7 +655,8 @@ GATHER_LOOP_LAYOUT size_t PhysicsWorld::gatherRun(Component* const* const items,
         // depths then sum to no finite number) and the careful pass, run instead, leaves it out.
         if constexpr (careful)
             if (!finiteBounds(lo, hi)) continue;
-        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned | (d.triggerHandlers ? kListens : 0);
+        const uint8_t flags = (c->isTrigger ? kTrigger : 0) | kRoot | (isBox ? kIsBox : 0) | kAligned |
+                              (d.triggerHandlers ? kListens : 0);
         const F4 rect{lo.x, lo.y, hi.x, hi.y};
         writeProxy(out, count, center, ext, rect, c->id(), index, flags, uint8_t(layer));
         ++count;
@@ -689,7 +721,8 @@ void PhysicsWorld::gather(World& world) {
     // Per layer: how many colliders it has, its bounds and the sums that size its grid cells.
     LayerSums sums[kLayerCount];
     World::ObjectData* const objects = world.objectSlots();
-    const Outputs out{compact_.data(), proxies_.data(), compIds_.data(), objIndex_.data(), flags_.data(), layerOf_.data()};
+    const Outputs out{compact_.data(),  proxies_.data(), compIds_.data(),
+                      objIndex_.data(), flags_.data(),   layerOf_.data()};
     float depths = 0;
     uint32_t count = gatherClass<true, false>(world, objects, out, sums, 0, depths);
     count = gatherClass<false, false>(world, objects, out, sums, count, depths);
@@ -825,8 +858,10 @@ void PhysicsWorld::sortLayer(int l) {
     g.bucketInv = 0;
     if (g.lastBucket > 0 && range > 0) {
         const float inv = float(double(g.lastBucket + 1) / range);
-        if (std::isfinite(inv)) g.bucketInv = inv;
-        else g.lastBucket = 0;
+        if (std::isfinite(inv))
+            g.bucketInv = inv;
+        else
+            g.lastBucket = 0;
     } else {
         g.lastBucket = 0;
     }
@@ -944,7 +979,8 @@ void PhysicsWorld::shapeOf(uint32_t i, Shape& s) const {
     }
 }
 
-[[gnu::always_inline]] inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b, const Compact& ca, const Compact& cb) const {
+[[gnu::always_inline]] inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b, const Compact& ca,
+                                                         const Compact& cb) const {
     // The bounding boxes already meet on x and y; z decides for two aligned boxes.
     if (ca.center.z - ca.ext.z > cb.center.z + cb.ext.z || cb.center.z - cb.ext.z > ca.center.z + ca.ext.z)
         return false;
@@ -1105,8 +1141,7 @@ void PhysicsWorld::findPairsDirect(World& world, const Plan& plan) {
         for (uint32_t kb = gb; kb < ge; ++kb) {
             const uint32_t b = order_[kb];
             const Proxy& pb = proxies_[b];
-            if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy)))
-                continue;
+            if (!((pa.minx <= pb.maxx) & (pb.minx <= pa.maxx) & (pa.miny <= pb.maxy) & (pb.miny <= pa.maxy))) continue;
             if (flags_[b] & kOversize) continue;
             testPair<false>(world, a, b, compact_[a], compact_[b]);
         }
@@ -1210,10 +1245,13 @@ void PhysicsWorld::findPairs(World& world) {
     eventCount_ = 0;
     touching_.clear();
     for (const Plan& plan : pairPlan_) {
-        if (plan.direct) findPairsDirect(world, plan);
+        if (plan.direct)
+            findPairsDirect(world, plan);
         else if (plan.query == plan.grid) {
-            if (grids_[plan.grid].alongY) findPairsWithin<true>(world, plan.query);
-            else findPairsWithin<false>(world, plan.query);
+            if (grids_[plan.grid].alongY)
+                findPairsWithin<true>(world, plan.query);
+            else
+                findPairsWithin<false>(world, plan.query);
         } else if (grids_[plan.grid].alongY) {
             findPairsSorted<true>(world, plan);
         } else {
@@ -1255,7 +1293,8 @@ bool PhysicsWorld::hasTriggerHandler(World& world, uint32_t obj) const {
 void PhysicsWorld::deliverToBody(World& world, uint32_t proxy, Collider& other) {
     const uint32_t obj = objIndex_[proxy];
     const uint32_t body = bodyOf(world, proxy);
-    if (body != kNoObject && body != obj && hasTriggerHandler(world, body)) world.deliverTrigger(world.ref(body), other);
+    if (body != kNoObject && body != obj && hasTriggerHandler(world, body))
+        world.deliverTrigger(world.ref(body), other);
 }
 
 void PhysicsWorld::deliver(World& world) {

@@ -42,10 +42,10 @@ namespace engine {
 class AssetPaths;
 
 struct PhysicsStepStats {
-    size_t bodies = 0;       // bodies that moved
-    size_t colliders = 0;    // colliders that took part
-    size_t overlaps = 0;     // touching pairs after the step
-    size_t began = 0;        // pairs that began this step
+    size_t bodies = 0;     // bodies that moved
+    size_t colliders = 0;  // colliders that took part
+    size_t overlaps = 0;   // touching pairs after the step
+    size_t began = 0;      // pairs that began this step
 };
 
 class PhysicsWorld : public PhysicsStepper {
@@ -69,7 +69,7 @@ public:
         Vec3 axis[3];  // unit axes of a box
         Vec3 half;     // half extents of a box along its axes
         float radius = 0;
-        Vec3 lo, hi;   // bounding box
+        Vec3 lo, hi;  // bounding box
     };
     // False when the collider is not a box or sphere collider.
     static bool worldShape(World& world, const Collider& c, Shape& out);
@@ -114,6 +114,7 @@ private:
     [[gnu::noinline]] void deliverToBody(World& world, uint32_t proxy, Collider& other);
     bool hasTriggerHandler(World& world, uint32_t obj) const;
     uint32_t bodyOf(World& world, uint32_t proxy);
+
 public:
     struct Columns;
 
@@ -166,8 +167,8 @@ private:
     // Gathers colliders of one class that are rotated or below other objects from list index k
     // on, up to the next one that the quick loop takes (returns its index, or kn at the end).
     template <bool isBox, bool careful>
-    [[gnu::noinline]] size_t gatherOthers(World& world, Component* const* items, const uint32_t* owners, size_t k, size_t kn,
-                                          const World::ObjectData* objects, GatherPass& pass);
+    [[gnu::noinline]] size_t gatherOthers(World& world, Component* const* items, const uint32_t* owners, size_t k,
+                                          size_t kn, const World::ObjectData* objects, GatherPass& pass);
 
     World* world_ = nullptr;
     PhysicsStepStats stats_;
@@ -200,11 +201,11 @@ private:
         float meanW = 0, meanH = 0;
         float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
         uint32_t base = 0, entryBase = 0, entryCount = 0;
-        bool alongY = false;     // sorted along y
-        float lo = 0;            // the low end of the buckets along the axis
-        float bucketInv = 0;     // buckets per unit; 0: a single bucket
+        bool alongY = false;  // sorted along y
+        float lo = 0;         // the low end of the buckets along the axis
+        float bucketInv = 0;  // buckets per unit; 0: a single bucket
         uint32_t lastBucket = 0;
-        double reach = 0;        // the largest extent along the axis of a sorted collider
+        double reach = 0;  // the largest extent along the axis of a sorted collider
         uint32_t bucketOf(float v) const {
             const float f = (v - lo) * bucketInv;  // NaN only when there is a single bucket
             if (!(f > 0)) return 0;
@@ -230,8 +231,8 @@ private:
     void findPairsWithin(World& world, int layer);
     Grid grids_[kLayerCount];
     std::vector<Plan> pairPlan_;
-    std::vector<uint32_t> cellStart_;  // bucket starts, per sorted layer from Grid::base
-    std::vector<SweepEntry> entries_;  // sorted colliders, per sorted layer from Grid::entryBase
+    std::vector<uint32_t> cellStart_;      // bucket starts, per sorted layer from Grid::base
+    std::vector<SweepEntry> entries_;      // sorted colliders, per sorted layer from Grid::entryBase
     std::vector<uint32_t> bucketOfEntry_;  // scratch: the bucket of each collider being sorted
     std::vector<uint32_t> oversizeList_;
 
@@ -249,8 +250,8 @@ private:
     std::vector<SortKey> sortKeys_, sortTmp_;
     std::vector<uint32_t> sortCount_;
     std::vector<Event> touching_;  // the pairs touching in this step, in the order found
-    std::vector<Event> events_;  // the pairs that began in this step: the first eventCount_
-    size_t eventCount_ = 0;      // (the array only grows)
+    std::vector<Event> events_;    // the pairs that began in this step: the first eventCount_
+    size_t eventCount_ = 0;        // (the array only grows)
 };
 
 // Reads the layer matrix of the project settings (JSON text, see assets/settings/README.md).

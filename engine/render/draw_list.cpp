@@ -103,8 +103,10 @@ struct RenderPrep::Walk {
         for (ComponentId cid : comps) {
             Component* c = world.component(cid);
             if (!c) continue;
-            if (&c->type() == spriteT) addSprite(static_cast<SpriteRenderer&>(*c), m, pass, depth);
-            else if (&c->type() == textT) addText(static_cast<Text&>(*c), m, pass, depth);
+            if (&c->type() == spriteT)
+                addSprite(static_cast<SpriteRenderer&>(*c), m, pass, depth);
+            else if (&c->type() == textT)
+                addText(static_cast<Text&>(*c), m, pass, depth);
         }
         for (uint32_t child : d.children) visit(child, m, pass);
     }
@@ -114,7 +116,8 @@ struct RenderPrep::Walk {
     bool visible(const Affine& m, float x0, float y0, float x1, float y1, uint32_t pass) const {
         const Mat4& vp = pass == 0 ? *worldVp : *screenVp;
         unsigned all = 0x3F;
-        const Vec3 corners[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}), m.apply({x0, y1, 0})};
+        const Vec3 corners[4] = {m.apply({x0, y0, 0}), m.apply({x1, y0, 0}), m.apply({x1, y1, 0}),
+                                 m.apply({x0, y1, 0})};
         for (const Vec3& c : corners) {
             float k[4];
             vp.apply(c, k);
@@ -143,8 +146,9 @@ struct RenderPrep::Walk {
         Vec2 size = sr.size;
         if (size.x == 0 && size.y == 0) {
             const UiRect* rect = pass != 0 ? sr.object().getComponent<UiRect>() : nullptr;
-            size = rect ? rect->size : (pass != 0 ? Vec2{r->width, r->height}
-                                                  : Vec2{r->width / kPixelsPerUnit, r->height / kPixelsPerUnit});
+            size = rect ? rect->size
+                        : (pass != 0 ? Vec2{r->width, r->height}
+                                     : Vec2{r->width / kPixelsPerUnit, r->height / kPixelsPerUnit});
         } else if (size.x == 0) {
             size.x = size.y * r->width / r->height;
         } else if (size.y == 0) {
@@ -228,8 +232,17 @@ void RenderPrep::build(World& world, DrawList& out) {
 
     Mat4 worldVp = cam ? cameraViewProjection(*cam, screen) : Mat4{};
     Mat4 screenVp = screenProjection(screen);
-    Walk walk{*this, world, &ComponentRegistry::typeOf<SpriteRenderer>(), &ComponentRegistry::typeOf<Text>(),
-              &ComponentRegistry::typeOf<ScreenLayer>(), {}, {0, 0, 1}, &worldVp, &screenVp, 0, {}};
+    Walk walk{*this,
+              world,
+              &ComponentRegistry::typeOf<SpriteRenderer>(),
+              &ComponentRegistry::typeOf<Text>(),
+              &ComponentRegistry::typeOf<ScreenLayer>(),
+              {},
+              {0, 0, 1},
+              &worldVp,
+              &screenVp,
+              0,
+              {}};
     if (cam) {
         walk.camPos = cam->object().position();
         walk.camFwd = cam->object().rotation().rotate({0, 0, 1});
@@ -263,7 +276,8 @@ void RenderPrep::build(World& world, DrawList& out) {
     uint32_t currentPass = UINT32_MAX;
     for (const Item& it : items_) {
         if (it.pass != currentPass) {
-            if (!out.passes.empty()) out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
+            if (!out.passes.empty())
+                out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
             out.passes.push_back({it.pass == 0 ? worldVp : screenVp, uint32_t(out.batches.size()), 0});
             currentPass = it.pass;
         }

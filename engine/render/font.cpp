@@ -111,7 +111,9 @@ bool Font::loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, flo
     return true;
 }
 
-bool Font::hasGlyph(uint32_t cp) const { return baked_ && baked_->indexOf.count(cp) != 0; }
+bool Font::hasGlyph(uint32_t cp) const {
+    return baked_ && baked_->indexOf.count(cp) != 0;
+}
 
 std::vector<uint32_t> Font::decodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
@@ -120,18 +122,36 @@ std::vector<uint32_t> Font::decodeUtf8(std::string_view s) {
         auto c = uint8_t(s[i]);
         uint32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = i + size_t(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
             auto cc = uint8_t(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += size_t(extra) + 1;
     }

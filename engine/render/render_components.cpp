@@ -28,7 +28,11 @@ View viewOf(const Camera& c) {
     Quat q = o.rotation();
     Vec2 s = c.world().screenSize();
     float aspect = s.y > 0 ? s.x / s.y : 1.f;
-    return {o.position(), q.rotate({1, 0, 0}), q.rotate({0, 1, 0}), q.rotate({0, 0, 1}), aspect,
+    return {o.position(),
+            q.rotate({1, 0, 0}),
+            q.rotate({0, 1, 0}),
+            q.rotate({0, 0, 1}),
+            aspect,
             std::tan(c.fieldOfView * 0.5f * kDegToRad)};
 }
 Vec2 ndcOf(const World& w, Vec2 screen) {
@@ -86,8 +90,8 @@ void UiRect::layout() {
         }
     }
     Vec3 cur = o.position();
-    o.setPosition({base.x + anchor.x * extent.x + anchoredPosition.x, base.y + anchor.y * extent.y + anchoredPosition.y,
-                   cur.z});
+    o.setPosition(
+        {base.x + anchor.x * extent.x + anchoredPosition.x, base.y + anchor.y * extent.y + anchoredPosition.y, cur.z});
 }
 
 bool UiRect::contains(Vec2 p) const {

@@ -33,9 +33,12 @@ public:
     Vec3 worldToScreenPoint(Vec3 world) const;
 
     static void describe(Describe<Camera>& d) {
-        d.field("main", &Camera::main).field("orthographic", &Camera::orthographic)
-            .field("fieldOfView", &Camera::fieldOfView).field("orthoSize", &Camera::orthoSize)
-            .field("nearPlane", &Camera::nearPlane).field("farPlane", &Camera::farPlane)
+        d.field("main", &Camera::main)
+            .field("orthographic", &Camera::orthographic)
+            .field("fieldOfView", &Camera::fieldOfView)
+            .field("orthoSize", &Camera::orthoSize)
+            .field("nearPlane", &Camera::nearPlane)
+            .field("farPlane", &Camera::farPlane)
             .field("background", &Camera::background);
     }
 };
@@ -56,9 +59,12 @@ public:
     Vec2 pivot{0.5f, 0.5f};
 
     static void describe(Describe<SpriteRenderer>& d) {
-        d.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color)
-            .field("flipX", &SpriteRenderer::flipX).field("flipY", &SpriteRenderer::flipY)
-            .field("order", &SpriteRenderer::order).field("size", &SpriteRenderer::size)
+        d.field("sprite", &SpriteRenderer::sprite)
+            .field("color", &SpriteRenderer::color)
+            .field("flipX", &SpriteRenderer::flipX)
+            .field("flipY", &SpriteRenderer::flipY)
+            .field("order", &SpriteRenderer::order)
+            .field("size", &SpriteRenderer::size)
             .field("pivot", &SpriteRenderer::pivot);
     }
 };
@@ -73,8 +79,11 @@ public:
     int32_t order = 0;
 
     static void describe(Describe<Text>& d) {
-        d.field("text", &Text::text).field("color", &Text::color).field("size", &Text::size)
-            .field("align", &Text::align).field("order", &Text::order);
+        d.field("text", &Text::text)
+            .field("color", &Text::color)
+            .field("size", &Text::size)
+            .field("align", &Text::align)
+            .field("order", &Text::order);
     }
 };
 
@@ -101,8 +110,10 @@ public:
     void onCreate() override { layout(); }
 
     static void describe(Describe<UiRect>& d) {
-        d.field("size", &UiRect::size).field("anchor", &UiRect::anchor)
-            .field("anchoredPosition", &UiRect::anchoredPosition).field("pivot", &UiRect::pivot);
+        d.field("size", &UiRect::size)
+            .field("anchor", &UiRect::anchor)
+            .field("anchoredPosition", &UiRect::anchoredPosition)
+            .field("pivot", &UiRect::pivot);
     }
 };
 

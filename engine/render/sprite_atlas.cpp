@@ -51,13 +51,13 @@ bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std:
         std::istringstream ls(line);
         std::string name;
         int x, y, rw, rh;
-        if (!(ls >> name >> x >> y >> rw >> rh) || x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w ||
-            y + rh > h) {
-            logError(sourceName + " line " + std::to_string(lineNo) + ": not a sprite inside the atlas; sprites will not show");
+        if (!(ls >> name >> x >> y >> rw >> rh) || x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w || y + rh > h) {
+            logError(sourceName + " line " + std::to_string(lineNo) +
+                     ": not a sprite inside the atlas; sprites will not show");
             return false;
         }
-        SpriteRegion r{float(x) / float(w), float(y) / float(h), float(x + rw) / float(w), float(y + rh) / float(h),
-                       float(rw), float(rh)};
+        SpriteRegion r{float(x) / float(w),      float(y) / float(h), float(x + rw) / float(w),
+                       float(y + rh) / float(h), float(rw),           float(rh)};
         regions.emplace_back(Sprite::named(name), r);
     }
     for (auto& [sprite, r] : regions) {
@@ -74,12 +74,15 @@ bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std:
     return true;
 }
 
-bool SpriteAtlas::has(Sprite s) const { return s.id < present_.size() && present_[s.id]; }
+bool SpriteAtlas::has(Sprite s) const {
+    return s.id < present_.size() && present_[s.id];
+}
 
 const SpriteRegion* SpriteAtlas::find(Sprite s) const {
     if (has(s)) return &bySpriteId_[s.id];
     if (!s.isNone() && !empty() && reported_.insert(s.id).second)
-        logError("sprite '" + s.name() + "' is not in the atlas (no assets/art/" + s.name() + ".svg); it draws nothing");
+        logError("sprite '" + s.name() + "' is not in the atlas (no assets/art/" + s.name() +
+                 ".svg); it draws nothing");
     return nullptr;
 }
 

@@ -83,8 +83,10 @@ FileStoreBackend::FileStoreBackend(fs::path dir)
     std::error_code ec;
     fs::create_directories(dir_, ec);
     std::string why;
-    if (!fs::is_directory(dir_, ec)) why = ec ? ec.message() : std::string("not a directory");
-    else if (::access(dir_.c_str(), R_OK | X_OK) != 0) why = std::strerror(errno);
+    if (!fs::is_directory(dir_, ec))
+        why = ec ? ec.message() : std::string("not a directory");
+    else if (::access(dir_.c_str(), R_OK | X_OK) != 0)
+        why = std::strerror(errno);
     if (!why.empty()) {
         // Nothing is read from it and nothing written into it: a player's file in a directory
         // we cannot read must not be replaced by an empty store.

@@ -1,7 +1,7 @@
 #include "engine/platform/desktop/desktop_app.h"
 
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstring>
@@ -69,7 +69,8 @@ bool GameView::open(const Options& o, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (!o.offscreen) flags |= SDL_WINDOW_RESIZABLE;
     if (o.fullscreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    m.window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!m.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -133,9 +134,15 @@ bool GameView::fullscreen() const {
     return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-size_t GameView::drawCalls() const { return impl_->renderer ? impl_->renderer->drawCalls() : 0; }
-const DrawList& GameView::lastDrawList() const { return impl_->list; }
-void* GameView::nativeWindow() const { return impl_->window; }
+size_t GameView::drawCalls() const {
+    return impl_->renderer ? impl_->renderer->drawCalls() : 0;
+}
+const DrawList& GameView::lastDrawList() const {
+    return impl_->list;
+}
+void* GameView::nativeWindow() const {
+    return impl_->window;
+}
 
 bool writePng(const Image& image, const std::filesystem::path& file, std::string& error) {
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
@@ -168,7 +175,9 @@ bool takeScreenshot(World& world, const std::filesystem::path& file, std::string
 
 DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(options_.app) {}
 
-DesktopApp::~DesktopApp() { core_.shutdown(); }
+DesktopApp::~DesktopApp() {
+    core_.shutdown();
+}
 
 int DesktopApp::run() {
     using Clock = std::chrono::steady_clock;
@@ -207,7 +216,8 @@ int DesktopApp::run() {
     while (running && (options_.maxFrames < 0 || frames < options_.maxFrames)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_QUIT)
+                running = false;
             else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 world.input().setScreenSize(view_.drawableSize());
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
@@ -233,7 +243,8 @@ int DesktopApp::run() {
             // Without a synchronised swap (or with nothing to show), hold about 60 frames a second.
             auto spent = Clock::now() - now;
             auto frame = std::chrono::microseconds(16666);
-            if (spent < frame) SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
+            if (spent < frame)
+                SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
         }
     }
     core_.shutdown();

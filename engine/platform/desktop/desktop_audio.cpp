@@ -141,7 +141,8 @@ private:
         if (auto it = buffers_.find(clip); it != buffers_.end()) return it->second;
         ALuint buf = 0;
         // A clip is named by its file below sounds/, never by a path that leaves it.
-        bool plain = !clip.empty() && clip.find_first_of("/\\") == std::string::npos && clip.find("..") == std::string::npos;
+        bool plain =
+            !clip.empty() && clip.find_first_of("/\\") == std::string::npos && clip.find("..") == std::string::npos;
         auto path = plain ? assets_.resolve("sounds/" + clip + ".wav") : std::nullopt;
         if (!plain) {
             logError("sound \"" + clip + "\": not a clip name");
@@ -199,6 +200,8 @@ std::unique_ptr<AudioDevice> makeDesktopAudio(const AssetPaths& assets, std::str
     return std::make_unique<NullAudioDevice>();
 }
 
-bool isRealAudio(const AudioDevice& device) { return dynamic_cast<const NullAudioDevice*>(&device) == nullptr; }
+bool isRealAudio(const AudioDevice& device) {
+    return dynamic_cast<const NullAudioDevice*>(&device) == nullptr;
+}
 
 }  // namespace engine

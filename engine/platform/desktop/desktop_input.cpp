@@ -14,31 +14,50 @@ void DesktopInput::openControllers() {
         if (!SDL_IsGameController(i)) continue;
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
             SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-            if (pads_.count(id)) SDL_GameControllerClose(c);
-            else pads_[id].controller = c;
+            if (pads_.count(id))
+                SDL_GameControllerClose(c);
+            else
+                pads_[id].controller = c;
         }
     }
 }
 
 Key DesktopInput::keyOf(SDL_Keycode k) {
     switch (k) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Enter;
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_p: return Key::P;
-        case SDLK_m: return Key::M;
-        case SDLK_z: return Key::Z;
-        case SDLK_F11: return Key::F11;
-        default: return Key::Unknown;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_RETURN:
+            return Key::Enter;
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_z:
+            return Key::Z;
+        case SDLK_F11:
+            return Key::F11;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -98,9 +117,12 @@ void DesktopInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
             // Finger positions are fractions of the window.
             Vec2 p{e.tfinger.x * drawable.x, (1.f - e.tfinger.y) * drawable.y};
             int64_t id = fingerId(e.tfinger.touchId, e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) in_.touchDown(id, p);
-            else if (e.type == SDL_FINGERMOTION) in_.touchMove(id, p);
-            else in_.touchUp(id, p);
+            if (e.type == SDL_FINGERDOWN)
+                in_.touchDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                in_.touchMove(id, p);
+            else
+                in_.touchUp(id, p);
             break;
         }
         case SDL_KEYDOWN: {
@@ -126,8 +148,10 @@ void DesktopInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
                 SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-                if (pads_.count(id)) SDL_GameControllerClose(c);
-                else pads_[id].controller = c;
+                if (pads_.count(id))
+                    SDL_GameControllerClose(c);
+                else
+                    pads_[id].controller = c;
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -140,17 +164,25 @@ void DesktopInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
             if (auto it = pads_.find(e.caxis.which); it != pads_.end()) {
                 Pad& p = it->second;
                 switch (e.caxis.axis) {
-                    case SDL_CONTROLLER_AXIS_LEFTX: p.lx = stick(e.caxis.value); break;
-                    case SDL_CONTROLLER_AXIS_RIGHTX: p.rx = stick(e.caxis.value); break;
-                    case SDL_CONTROLLER_AXIS_RIGHTY: p.ry = -stick(e.caxis.value); break;  // SDL's y points down
-                    default: break;
+                    case SDL_CONTROLLER_AXIS_LEFTX:
+                        p.lx = stick(e.caxis.value);
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTX:
+                        p.rx = stick(e.caxis.value);
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTY:
+                        p.ry = -stick(e.caxis.value);
+                        break;  // SDL's y points down
+                    default:
+                        break;
                 }
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) in_.tapJoystick("Horizontal2");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -10,10 +10,10 @@
 // A mouse drag on the right joystick's area aims like a thumb, since the mouse is a pointer.
 #pragma once
 
+#include <SDL2/SDL.h>
+
 #include <cstdint>
 #include <map>
-
-#include <SDL2/SDL.h>
 
 #include "engine/core/math.h"
 #include "engine/input/input.h"

@@ -92,11 +92,13 @@ bool GlRenderer::init(std::string& error) {
     for (uint32_t q = 0; q < kMaxQuadsPerBatch; ++q) {
         uint16_t b = uint16_t(q * 4);
         uint16_t* i = &indices[size_t(q) * 6];
-        i[0] = b, i[1] = uint16_t(b + 1), i[2] = uint16_t(b + 2), i[3] = uint16_t(b + 2), i[4] = uint16_t(b + 3), i[5] = b;
+        i[0] = b, i[1] = uint16_t(b + 1), i[2] = uint16_t(b + 2), i[3] = uint16_t(b + 2), i[4] = uint16_t(b + 3),
+        i[5] = b;
     }
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &vertexBuffer_);
     Image empty;
     setTexture(Texture::Atlas, empty);
@@ -160,7 +162,8 @@ void GlRenderer::draw(const DrawList& list, int width, int height) {
             }
             // Without a base vertex in this API, each batch points the attributes at its quads.
             const char* base = reinterpret_cast<const char*>(size_t(batch.firstQuad) * 4 * sizeof(Vertex));
-            glVertexAttribPointer(GLuint(aPosition_), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
+            glVertexAttribPointer(GLuint(aPosition_), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  base + offsetof(Vertex, x));
             glVertexAttribPointer(GLuint(aUv_), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
             glVertexAttribPointer(GLuint(aColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                                   base + offsetof(Vertex, rgba));

@@ -15,17 +15,21 @@ namespace {
 
 constexpr float kFullDragSpeed = 21.f;  // launch speed of an arrow shot with a full drag
 constexpr float kGravity = 9.81f;
-constexpr float kEnemyPace = 8.f;       // how far an enemy walks per second, at most
-constexpr float kBowHeight = 1.5f;      // the bow above the hero's feet
-constexpr double kSettle = 0.4;         // real seconds between two presses in the menu
-constexpr double kAskAgain = 1.0;       // real seconds between two presses on the revive button
-constexpr double kReviveWait = 8.0;     // real seconds the death screen waits for a video to show
-constexpr double kComeBackWait = 2.0;   // real seconds after the reward for the hero to be back
+constexpr float kEnemyPace = 8.f;      // how far an enemy walks per second, at most
+constexpr float kBowHeight = 1.5f;     // the bow above the hero's feet
+constexpr double kSettle = 0.4;        // real seconds between two presses in the menu
+constexpr double kAskAgain = 1.0;      // real seconds between two presses on the revive button
+constexpr double kReviveWait = 8.0;    // real seconds the death screen waits for a video to show
+constexpr double kComeBackWait = 2.0;  // real seconds after the reward for the hero to be back
 constexpr double kVideoShowWait = 0.5;
 constexpr double kGlance = 0.2;
-constexpr int kScanFrames = 3;          // frames between two looks over the whole field         // real seconds between two readings of the HUD's numbers  // real seconds for an overlay to show after a video press
+constexpr int kScanFrames =
+    3;  // frames between two looks over the whole field         // real seconds between two readings of the HUD's
+        // numbers  // real seconds for an overlay to show after a video press
 
-uint64_t key(ObjectRef o) { return (uint64_t(o.id().gen) << 32) | o.id().index; }
+uint64_t key(ObjectRef o) {
+    return (uint64_t(o.id().gen) << 32) | o.id().index;
+}
 
 const std::string& textOf(ObjectRef o) {
     static const std::string none;
@@ -33,7 +37,9 @@ const std::string& textOf(ObjectRef o) {
     return t ? t->text : none;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // The launch angle (radians, above the horizontal) of the flatter lob that carries an arrow of
 // speed v over dx and up dy; false when it cannot reach.
@@ -50,8 +56,7 @@ bool lobAngle(float v, float dx, float dy, float& angle) {
 
 Bot::Bot(World& world, uint64_t seed) : Bot(world, BotOptions{seed}) {}
 
-Bot::Bot(World& world, BotOptions options)
-    : w_(world), options_(options), rng_(options.seed ^ 0x9E3779B97F4A7C15ull) {}
+Bot::Bot(World& world, BotOptions options) : w_(world), options_(options), rng_(options.seed ^ 0x9E3779B97F4A7C15ull) {}
 
 bool Bot::project(Vec3 world, Vec2& screen) const {
     ObjectRef cam = w_.mainCamera();
@@ -80,7 +85,9 @@ bool Bot::pressAt(ObjectRef o, const char* tag) {
     return true;
 }
 
-bool Bot::pressButton(const std::string& name) { return pressAt(w_.find(name), "Button"); }
+bool Bot::pressButton(const std::string& name) {
+    return pressAt(w_.find(name), "Button");
+}
 
 void Bot::releaseSticks() {
     Input& in = w_.input();
@@ -314,29 +321,29 @@ void Bot::onDeathScreen() {
         }
     };
     switch (death_) {
-    case Death::Waiting:
-    case Death::Asked:
-        if (lastAsk_ < 0 || now - lastAsk_ > kAskAgain) {
-            if (pressAt(c_.revive, "Button")) {
-                lastAsk_ = now;
-                death_ = Death::Asked;
-                videoExpected_ = true;
-                videoAskedAt_ = now;
+        case Death::Waiting:
+        case Death::Asked:
+            if (lastAsk_ < 0 || now - lastAsk_ > kAskAgain) {
+                if (pressAt(c_.revive, "Button")) {
+                    lastAsk_ = now;
+                    death_ = Death::Asked;
+                    videoExpected_ = true;
+                    videoAskedAt_ = now;
+                }
             }
-        }
-        if (death_ != Death::Watching && now - deathAt_ > kReviveWait) leave();
-        break;
-    case Death::Watching:
-        if (!videoExpected_) {  // closed without its reward
-            death_ = Death::Waiting;
-            deathAt_ = now;
-        }
-        break;
-    case Death::Rewarded:
-        if (now - deathAt_ > kComeBackWait) leave();
-        break;
-    case Death::None:
-        break;
+            if (death_ != Death::Watching && now - deathAt_ > kReviveWait) leave();
+            break;
+        case Death::Watching:
+            if (!videoExpected_) {  // closed without its reward
+                death_ = Death::Waiting;
+                deathAt_ = now;
+            }
+            break;
+        case Death::Rewarded:
+            if (now - deathAt_ > kComeBackWait) leave();
+            break;
+        case Death::None:
+            break;
     }
 }
 
@@ -430,65 +437,65 @@ void Bot::playTutorial() {
     Input& in = w_.input();
     double now = w_.realTime();
     switch (hint) {
-    case 0: {
-        // Shoot the target: a lob at its board, a little higher or lower each time it stands on.
-        ObjectRef board = c_.target ? c_.target.findChild("stand") : ObjectRef{};
-        if (board) board = board.findChild("board");
-        if (!board) {
+        case 0: {
+            // Shoot the target: a lob at its board, a little higher or lower each time it stands on.
+            ObjectRef board = c_.target ? c_.target.findChild("stand") : ObjectRef{};
+            if (board) board = board.findChild("board");
+            if (!board) {
+                releaseSticks();
+                return;
+            }
+            if (!faced_) {
+                in.setAxis("Horizontal", -1.f);
+                if (++heroFrames_ < 3) return;
+                faced_ = true;
+            }
+            in.setAxis("Horizontal", 0.f);
+            if (now >= tutorialAimChange_) {
+                tutorialAimChange_ = now + 3.0;
+                tutorialAimOffset_ = tutorialAimOffset_ > 0 ? -tutorialAimOffset_ : -tutorialAimOffset_ + 0.04f;
+            }
+            aimAt(hero, board.position(), 0.f);
+            Vec3 aim{in.externalAxis("Horizontal2"), in.externalAxis("Vertical2"), 0};
+            float angle = std::atan2(-aim.y, aim.x) + tutorialAimOffset_;
+            in.setAxis("Horizontal2", std::cos(angle));
+            in.setAxis("Vertical2", -std::sin(angle));
+            break;
+        }
+        case 1:
+            // Walk a few steps, then jump (again now and then until the hint goes).
+            in.setAxis("Horizontal2", 0.f);
+            in.setAxis("Vertical2", 0.f);
+            if (tutorialWalk_ < 20) {
+                ++tutorialWalk_;
+                in.setAxis("Horizontal", -1.f);
+                return;
+            }
+            in.setAxis("Horizontal", 0.f);
+            if (now >= tutorialNextTap_) {
+                tutorialNextTap_ = now + 1.0;
+                in.tapJoystick("JoystickRight");
+                ++summary_.jumps;
+            }
+            break;
+        case 2:
+        case 3:
+            // The arrow rain, then the hunter; pressed again only if the hint stays on well after
+            // the step should have ended (three seconds after the rain, five after the hire).
             releaseSticks();
-            return;
-        }
-        if (!faced_) {
-            in.setAxis("Horizontal", -1.f);
-            if (++heroFrames_ < 3) return;
-            faced_ = true;
-        }
-        in.setAxis("Horizontal", 0.f);
-        if (now >= tutorialAimChange_) {
-            tutorialAimChange_ = now + 3.0;
-            tutorialAimOffset_ = tutorialAimOffset_ > 0 ? -tutorialAimOffset_ : -tutorialAimOffset_ + 0.04f;
-        }
-        aimAt(hero, board.position(), 0.f);
-        Vec3 aim{in.externalAxis("Horizontal2"), in.externalAxis("Vertical2"), 0};
-        float angle = std::atan2(-aim.y, aim.x) + tutorialAimOffset_;
-        in.setAxis("Horizontal2", std::cos(angle));
-        in.setAxis("Vertical2", -std::sin(angle));
-        break;
-    }
-    case 1:
-        // Walk a few steps, then jump (again now and then until the hint goes).
-        in.setAxis("Horizontal2", 0.f);
-        in.setAxis("Vertical2", 0.f);
-        if (tutorialWalk_ < 20) {
-            ++tutorialWalk_;
-            in.setAxis("Horizontal", -1.f);
-            return;
-        }
-        in.setAxis("Horizontal", 0.f);
-        if (now >= tutorialNextTap_) {
-            tutorialNextTap_ = now + 1.0;
-            in.tapJoystick("JoystickRight");
-            ++summary_.jumps;
-        }
-        break;
-    case 2:
-    case 3:
-        // The arrow rain, then the hunter; pressed again only if the hint stays on well after
-        // the step should have ended (three seconds after the rain, five after the hire).
-        releaseSticks();
-        if (now >= tutorialNextTap_) {
-            if (hint == 2 && c_.ability && c_.ability.name() == "b_ability" && pressAt(c_.ability, "Button")) {
-                ++summary_.abilities;
-                tutorialNextTap_ = now + 4.0;
+            if (now >= tutorialNextTap_) {
+                if (hint == 2 && c_.ability && c_.ability.name() == "b_ability" && pressAt(c_.ability, "Button")) {
+                    ++summary_.abilities;
+                    tutorialNextTap_ = now + 4.0;
+                }
+                if (hint == 3 && pressAt(c_.helpers[0], "Button")) {
+                    ++summary_.hires;
+                    tutorialNextTap_ = now + 6.0;
+                }
             }
-            if (hint == 3 && pressAt(c_.helpers[0], "Button")) {
-                ++summary_.hires;
-                tutorialNextTap_ = now + 6.0;
-            }
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 
@@ -534,9 +541,12 @@ void Bot::playMenu() {
     if (at(0)) {
         pressed = shopPhase_ < 2 ? pressAt(c_.menuShop, "button") : pressAt(c_.menuPlay1, "button");
     } else if (at(-300)) {
-        if (shopPhase_ == 0) pressed = pressAt(c_.menuBows, "button");
-        else if (shopPhase_ == 1) pressed = pressAt(c_.menuArrows, "button");
-        else pressed = c_.panelShop && pressAt(c_.panelShop.findChild("b_back"), "button");
+        if (shopPhase_ == 0)
+            pressed = pressAt(c_.menuBows, "button");
+        else if (shopPhase_ == 1)
+            pressed = pressAt(c_.menuArrows, "button");
+        else
+            pressed = c_.panelShop && pressAt(c_.panelShop.findChild("b_back"), "button");
     } else if (at(-100) && c_.panelBows) {
         pressed = shopPhase_ == 0 ? shopPanel(c_.panelBows) : pressAt(c_.panelBows.findChild("b_back"), "button");
     } else if (at(-200) && c_.panelArrows) {
@@ -562,11 +572,13 @@ std::string Bot::summaryText() const {
         std::snprintf(tutorial, sizeof tutorial, "done in %.1f s", s.tutorialSeconds);
     else
         std::snprintf(tutorial, sizeof tutorial, "%s", tutorialStart_ >= 0 ? "not finished" : "not played");
-    std::snprintf(buf, sizeof buf,
-                  "bot: level %d, kills %d, gold %d, deaths %d, revives %d, videos %d, back to menu %d, battles %d "
-                  "(%.0f s), menu visits %d, menu gold %d, purchases %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
-                  s.level, s.kills, s.gold, s.deaths, s.revives, s.videos, s.leftToMenu, s.battles, s.battleSeconds,
-                  s.menuVisits, s.menuGold, s.purchases, tutorial, s.jumps, s.hires, s.abilities, s.gaveUp ? " (stuck: no revive and no way out)" : "");
+    std::snprintf(
+        buf, sizeof buf,
+        "bot: level %d, kills %d, gold %d, deaths %d, revives %d, videos %d, back to menu %d, battles %d "
+        "(%.0f s), menu visits %d, menu gold %d, purchases %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
+        s.level, s.kills, s.gold, s.deaths, s.revives, s.videos, s.leftToMenu, s.battles, s.battleSeconds, s.menuVisits,
+        s.menuGold, s.purchases, tutorial, s.jumps, s.hires, s.abilities,
+        s.gaveUp ? " (stuck: no revive and no way out)" : "");
     return buf;
 }
 

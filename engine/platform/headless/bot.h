@@ -38,25 +38,25 @@ struct BotOptions {
 };
 
 struct BotSummary {
-    int32_t level = 0;        // the highest level a battle HUD showed
-    int32_t gold = 0;         // the gold the battle HUD showed last
-    int32_t menuGold = -1;    // the stored gold the menu showed last (-1: no menu seen)
+    int32_t level = 0;      // the highest level a battle HUD showed
+    int32_t gold = 0;       // the gold the battle HUD showed last
+    int32_t menuGold = -1;  // the stored gold the menu showed last (-1: no menu seen)
     int32_t kills = 0;
     int32_t deaths = 0;
     int32_t revives = 0;
-    int32_t videos = 0;       // rewarded videos watched to their reward
-    int32_t leftToMenu = 0;   // deaths without a revive, after which the bot went to the menu
-    int32_t battles = 0;      // battle scenes started
+    int32_t videos = 0;      // rewarded videos watched to their reward
+    int32_t leftToMenu = 0;  // deaths without a revive, after which the bot went to the menu
+    int32_t battles = 0;     // battle scenes started
     int32_t menuVisits = 0;
-    int32_t shotsAimed = 0;   // frames with a new aim
+    int32_t shotsAimed = 0;  // frames with a new aim
     int32_t jumps = 0;
     int32_t hires = 0;
     int32_t abilities = 0;
-    int32_t purchases = 0;    // bows and arrows bought in the menu's shop
-    double battleSeconds = 0;    // game time spent in battles
+    int32_t purchases = 0;     // bows and arrows bought in the menu's shop
+    double battleSeconds = 0;  // game time spent in battles
     bool tutorialDone = false;
     double tutorialSeconds = 0;  // real time from the tutorial's start to the menu
-    bool gaveUp = false;      // stuck: dead with neither a revive nor a way back to the menu
+    bool gaveUp = false;         // stuck: dead with neither a revive nor a way back to the menu
 };
 
 class Bot {
@@ -112,24 +112,24 @@ private:
     SceneCache c_;
     uint64_t loads_ = ~uint64_t(0);
     std::string scene_;
-    double sceneStart_ = 0;       // real time of the scene's start
-    double lastScaled_ = 0;       // game time at the previous frame
+    double sceneStart_ = 0;  // real time of the scene's start
+    double lastScaled_ = 0;  // game time at the previous frame
     double tutorialStart_ = -1;
     bool faced_ = false;
-    int heroFrames_ = 0;          // frames the hero has been there before facing
+    int heroFrames_ = 0;  // frames the hero has been there before facing
     Death death_ = Death::None;
-    double deathAt_ = 0;          // real time of the last step of the death screen
+    double deathAt_ = 0;  // real time of the last step of the death screen
     double lastAsk_ = -1;
     bool videoExpected_ = false;  // a video button was pressed; its overlay may come
     double videoAskedAt_ = 0;
-    double nextMenuAction_ = 0;   // real time
+    double nextMenuAction_ = 0;  // real time
     bool startVideoTried_ = false;
-    int shopPhase_ = 0;           // 0 bows to see, 1 arrows to see, 2 done
+    int shopPhase_ = 0;  // 0 bows to see, 1 arrows to see, 2 done
     bool boughtHere_ = false;
     int32_t battleHires_ = 0;
-    double nextRead_ = 0;         // real time of the next reading of the HUD's numbers
-    int32_t gold_ = -1;           // the battle gold last read
-    ObjectRef front_;             // the enemy the bot aims at
+    double nextRead_ = 0;  // real time of the next reading of the HUD's numbers
+    int32_t gold_ = -1;    // the battle gold last read
+    ObjectRef front_;      // the enemy the bot aims at
     int scanFrame_ = 0;
     float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
     bool lapsing_ = false;

@@ -10,10 +10,9 @@ namespace {
 constexpr int64_t kScriptFinger = -999;
 Key keyNamed(const std::string& n) {
     static const std::pair<const char*, Key> names[] = {
-        {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
-        {"a", Key::A},       {"d", Key::D},         {"w", Key::W},   {"s", Key::S},
-        {"space", Key::Space}, {"escape", Key::Escape}, {"enter", Key::Enter}, {"p", Key::P},
-        {"m", Key::M},       {"z", Key::Z},         {"f11", Key::F11}};
+        {"left", Key::Left},   {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},   {"a", Key::A},
+        {"d", Key::D},         {"w", Key::W},         {"s", Key::S},   {"space", Key::Space}, {"escape", Key::Escape},
+        {"enter", Key::Enter}, {"p", Key::P},         {"m", Key::M},   {"z", Key::Z},         {"f11", Key::F11}};
     for (auto& [name, key] : names)
         if (n == name) return key;
     return Key::Unknown;
@@ -47,7 +46,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
             e.kind = ScriptEvent::Axis;
             ok = bool(ls >> e.axis >> e.value);
         } else if (word == "down" || word == "move" || word == "up") {
-            e.kind = word == "down" ? ScriptEvent::FingerDown : word == "move" ? ScriptEvent::FingerMove : ScriptEvent::FingerUp;
+            e.kind = word == "down"   ? ScriptEvent::FingerDown
+                     : word == "move" ? ScriptEvent::FingerMove
+                                      : ScriptEvent::FingerUp;
             ok = bool(ls >> e.position.x >> e.position.y);
         } else if (word == "tap") {
             e.kind = ScriptEvent::Tap;
@@ -61,13 +62,15 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         }
         std::string rest;
         if (!ok || (ls >> rest)) {
-            error = "line " + std::to_string(lineNo) +
-                    ": expected 'press X Y', 'down|move|up X Y', 'axis NAME VALUE', 'tap JOYSTICK' or 'key NAME down|up'";
+            error =
+                "line " + std::to_string(lineNo) +
+                ": expected 'press X Y', 'down|move|up X Y', 'axis NAME VALUE', 'tap JOYSTICK' or 'key NAME down|up'";
             return {};
         }
         out.push_back(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return out;
 }
 
@@ -86,9 +89,13 @@ HeadlessApp::HeadlessApp(AppOptions options)
     setUpPhysics(world_, physics_, options_.assets);
 }
 
-HeadlessApp::~HeadlessApp() { shutdown(); }
+HeadlessApp::~HeadlessApp() {
+    shutdown();
+}
 
-bool HeadlessApp::start(const std::string& scene) { return world_.loadSceneNow(scene); }
+bool HeadlessApp::start(const std::string& scene) {
+    return world_.loadSceneNow(scene);
+}
 
 void HeadlessApp::step(float dt) {
     uint64_t frame = world_.frameCount() + 1;
@@ -101,14 +108,28 @@ void HeadlessApp::step(float dt) {
                 in.touchDown(-1000 - int64_t(next_), e.position);
                 in.touchUp(-1000 - int64_t(next_), e.position);
                 break;
-            case ScriptEvent::Axis: in.setAxis(e.axis, e.value); break;
-            case ScriptEvent::KeyDown: in.keyDown(e.key); break;
-            case ScriptEvent::KeyUp: in.keyUp(e.key); break;
-            case ScriptEvent::Tap: in.tapJoystick(e.axis); break;
+            case ScriptEvent::Axis:
+                in.setAxis(e.axis, e.value);
+                break;
+            case ScriptEvent::KeyDown:
+                in.keyDown(e.key);
+                break;
+            case ScriptEvent::KeyUp:
+                in.keyUp(e.key);
+                break;
+            case ScriptEvent::Tap:
+                in.tapJoystick(e.axis);
+                break;
             // The script's one held finger.
-            case ScriptEvent::FingerDown: in.touchDown(kScriptFinger, e.position); break;
-            case ScriptEvent::FingerMove: in.touchMove(kScriptFinger, e.position); break;
-            case ScriptEvent::FingerUp: in.touchUp(kScriptFinger, e.position); break;
+            case ScriptEvent::FingerDown:
+                in.touchDown(kScriptFinger, e.position);
+                break;
+            case ScriptEvent::FingerMove:
+                in.touchMove(kScriptFinger, e.position);
+                break;
+            case ScriptEvent::FingerUp:
+                in.touchUp(kScriptFinger, e.position);
+                break;
         }
     }
     world_.frame(dt);

@@ -21,9 +21,7 @@ namespace engine {
 // Plays nothing, but keeps voices so that "is playing" and pitch behave.
 class NullAudioDevice : public AudioDevice {
 public:
-    uint32_t play(uint32_t voice, const std::string&, float, float, bool) override {
-        return voice ? voice : ++next_;
-    }
+    uint32_t play(uint32_t voice, const std::string&, float, float, bool) override { return voice ? voice : ++next_; }
     void stop(uint32_t) override {}
     bool playing(uint32_t) const override { return false; }
     void setPitch(uint32_t, float) override {}
@@ -54,7 +52,7 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
 
 struct AppOptions {
     std::optional<std::filesystem::path> dataDir;  // none: the default data directory
-    bool memoryStore = false;                       // keep the store in memory only
+    bool memoryStore = false;                      // keep the store in memory only
     // Where the store lives instead of the data directory (a platform's own storage); unset:
     // the data directory's file, or memory with memoryStore.
     std::function<std::unique_ptr<StoreBackend>()> storeBackend;
@@ -82,7 +80,10 @@ public:
 
     // Loads the named scene now; false (with the loader's message logged) when it cannot.
     bool start(const std::string& scene);
-    void setScript(std::vector<ScriptEvent> events) { script_ = std::move(events); next_ = 0; }
+    void setScript(std::vector<ScriptEvent> events) {
+        script_ = std::move(events);
+        next_ = 0;
+    }
     // One frame with the given real time.
     void step(float dt);
     // Writes the store out (also done at the end of every frame that changed it).

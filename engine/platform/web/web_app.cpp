@@ -1,8 +1,8 @@
 #include "engine/platform/web/web_app.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +29,10 @@ EM_JS(char*, arrowstand_browser_language, (), {
 
 // Resumes every audio context OpenAL made (browsers start them suspended until a gesture).
 EM_JS(void, arrowstand_resume_audio, (), {
-    if (typeof AL === "undefined" || !AL.contexts) return;
+    if (typeof AL == = "undefined" || !AL.contexts) return;
     for (var id in AL.contexts) {
         var c = AL.contexts[id];
-        if (c && c.audioCtx && c.audioCtx.state !== "running") c.audioCtx.resume();
+        if (c&& c.audioCtx&& c.audioCtx.state != = "running") c.audioCtx.resume();
     }
 });
 
@@ -40,9 +40,9 @@ EM_JS(void, arrowstand_resume_audio, (), {
 EM_JS(void, arrowstand_report_frame, (int frame, double firstFrameMs, double fps, int drawCalls), {
     var s = window.arrowstand || (window.arrowstand = {});
     s.frames = frame;
-    if (frame === 1) {
+    if (frame == = 1) {
         s.firstFrameMs = firstFrameMs;
-        if (typeof window.onArrowstandFirstFrame === "function") window.onArrowstandFirstFrame();
+        if (typeof window.onArrowstandFirstFrame == = "function") window.onArrowstandFirstFrame();
     }
     s.fps = fps;
     s.drawCalls = drawCalls;

@@ -30,7 +30,7 @@ EM_JS(char*, arrowstand_file_names, (const char* prefix), {
     try {
         for (var i = 0; i < window.localStorage.length; ++i) {
             var k = window.localStorage.key(i);
-            if (k && k.indexOf(p) === 0) out.push(k.substring(p.length));
+            if (k && k.indexOf(p) == = 0) out.push(k.substring(p.length));
         }
     } catch (e) {
     }
@@ -45,8 +45,11 @@ EM_JS(char*, arrowstand_file_names, (const char* prefix), {
 // size in *size; null when there is none.
 EM_JS(uint8_t*, arrowstand_file_get, (const char* key, int* size), {
     var v = null;
-    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) {}
-    if (v === null) return 0;
+    try {
+        v = window.localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+    }
+    if (v == = null) return 0;
     var mem = _malloc(v.length + 1);
     for (var i = 0; i < v.length; ++i) HEAPU8[mem + i] = v.charCodeAt(i) & 255;
     HEAP32[size >> 2] = v.length;

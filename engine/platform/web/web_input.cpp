@@ -57,10 +57,10 @@ void WebInput::mouse(Phase phase, int button, float cssX, float cssY) {
 
 Key WebInput::keyOfCode(std::string_view code) {
     static const std::pair<std::string_view, Key> codes[] = {
-        {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up}, {"ArrowDown", Key::Down},
-        {"KeyA", Key::A},         {"KeyD", Key::D},           {"KeyW", Key::W},     {"KeyS", Key::S},
+        {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},  {"ArrowDown", Key::Down},
+        {"KeyA", Key::A},         {"KeyD", Key::D},           {"KeyW", Key::W},      {"KeyS", Key::S},
         {"Space", Key::Space},    {"Escape", Key::Escape},    {"Enter", Key::Enter}, {"NumpadEnter", Key::Enter},
-        {"KeyP", Key::P},         {"KeyM", Key::M},           {"KeyZ", Key::Z},     {"F11", Key::F11}};
+        {"KeyP", Key::P},         {"KeyM", Key::M},           {"KeyZ", Key::Z},      {"F11", Key::F11}};
     for (auto& [name, k] : codes)
         if (code == name) return k;
     return Key::Unknown;

@@ -55,7 +55,7 @@ int main() {
     }
     if (!app->start()) {
         EM_ASM({
-            if (typeof window.onArrowstandFailed === "function") window.onArrowstandFailed();
+            if (typeof window.onArrowstandFailed == = "function") window.onArrowstandFailed();
         });
         return 1;
     }

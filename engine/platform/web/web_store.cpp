@@ -1,9 +1,8 @@
 #include "engine/platform/web/web_store.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 
@@ -14,7 +13,7 @@
 EM_JS(char*, arrowstand_storage_get, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v === null) return 0;
+        if (v == = null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
@@ -80,8 +79,12 @@ bool LocalStorageStoreBackend::save(const StoreValues& values) {
     return ok;
 }
 #else
-std::optional<StoreValues> LocalStorageStoreBackend::load() { return std::nullopt; }
-bool LocalStorageStoreBackend::save(const StoreValues&) { return false; }
+std::optional<StoreValues> LocalStorageStoreBackend::load() {
+    return std::nullopt;
+}
+bool LocalStorageStoreBackend::save(const StoreValues&) {
+    return false;
+}
 #endif
 
 }  // namespace engine
