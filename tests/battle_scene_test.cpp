@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/enemies/enemy.h"
+#include "battle/enemies/scale_down.h"
 #include "battle/hero/button_tap.h"
 #include "battle/hero/camera_movement.h"
 #include "battle/hero/controllers.h"
@@ -134,6 +136,25 @@ TEST(BattleScene, EnemiesKillTheHeroAndTheFrozenDeathScreenStillTakesTaps) {
     b.app.step(1.f / 60);
     b.app.step(1.f / 60);
     EXPECT_EQ(b.w().sceneName(), "MainMenu");
+}
+
+// An enemy walks into the hero with several of its hit boxes in the same physics step: his death
+// starts once, and he sinks at the pace of one death.
+TEST(BattleScene, SeveralEnemyContactsInOneStepStartOneDeath) {
+    Battle b;
+    ObjectRef hero = b.w().find("Hero");
+    ASSERT_TRUE(hero);
+    ObjectRef enemy = b.app.loader().instantiatePrefab(b.w(), "enemies/human");
+    enemy.getComponent<Enemy>()->stopMove = true;
+    enemy.setPosition(hero.position());
+    for (int i = 0; i < 10 && hero.getComponent<Controllers>(); ++i) b.app.step(1.f / 60);
+    ASSERT_EQ(hero.getComponent<Controllers>(), nullptr) << "the enemy never touched the hero";
+    int sinking = 0;
+    for (Component* c : b.w().componentsOf<ScaleDown>()) sinking += c->object() == hero;
+    EXPECT_EQ(sinking, 1);
+    float y0 = hero.position().y;
+    for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
+    EXPECT_NEAR(y0 - hero.position().y, 0.65f * 0.5f, 0.02f);
 }
 
 TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {

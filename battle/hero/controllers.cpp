@@ -217,7 +217,9 @@ void Controllers::aimAndShoot() {
 }
 
 void Controllers::onTrigger(Collider& other) {
-    if (other.object().tag() != "Enemy" || godMode) return;
+    // An enemy touches with several hit boxes at once, and this component hears the contacts of
+    // the whole step before its removal takes effect: the hero dies once.
+    if (other.object().tag() != "Enemy" || godMode || removing()) return;
     if (Animator* anim = character.getComponent<Animator>()) anim->setTrigger("death");
     if (ComponentRegistry::instance().find("ScaleDown")) object().addComponent("ScaleDown");
     removeSelf();
