@@ -302,6 +302,21 @@ TEST_F(CoreWorld, FrameStepThatReplacesTheSceneSkipsTheComponentsItTookAway) {
     EXPECT_EQ(countOf("update:c"), 2u);
 }
 
+TEST_F(CoreWorld, SceneReplacedOutsideAFrameTakesItsFrameStepsAlong) {
+    // A start that loads a second scene before the next frame (as a program's start does):
+    // the next frame steps only the new scene's components.
+    w.create("old").addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    ASSERT_EQ(countOf("update:old"), 1u);
+    w.replaceScene("next");
+    w.create("new").addComponent<CoreProbe>();
+    w.frame(1.f / 60);
+    w.frame(1.f / 60);
+    EXPECT_EQ(countOf("update:old"), 1u);
+    EXPECT_EQ(countOf("update:new"), 2u);
+    EXPECT_EQ(w.stats().callbackFailures, 0u);
+}
+
 // Writes its number down in each frame step.
 std::vector<int> gSteps;
 class CoreNumbered : public Component {

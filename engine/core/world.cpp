@@ -925,11 +925,14 @@ void World::endOfFrame() {
         std::string name = std::move(pendingScene_);
         doSceneLoad(name);
     }
-    if (updateListDirty_) {
-        updateListDirty_ = false;
-        std::erase_if(updateList_, [this](const UpdateEntry& e) { return component(e.id) == nullptr; });
-    }
+    dropFreedFromUpdateList();
     store_->flush();
+}
+
+void World::dropFreedFromUpdateList() {
+    if (!updateListDirty_) return;
+    updateListDirty_ = false;
+    std::erase_if(updateList_, [this](const UpdateEntry& e) { return component(e.id) == nullptr; });
 }
 
 void World::setInputHook(const std::string& key, std::function<void(World&)> fn) {
@@ -953,6 +956,8 @@ void World::frame(float realDt) {
     // Only components created before this frame began start in it; whatever step 1 or a
     // start creates waits for the next frame.
     startBatch_.swap(pendingStart_);
+    // A scene replaced since the last frame (a load outside a frame) took components away.
+    dropFreedFromUpdateList();
     inCallbacks_ = true;
     drainMainThread();  // 1
     input_.latch();     // 2

@@ -343,6 +343,7 @@ private:
     bool loadWithProvider(std::string_view name);
     void runUpdates(float dt);
     void endOfFrame();
+    void dropFreedFromUpdateList();
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
