@@ -130,6 +130,32 @@ TEST_F(CoreLoader, SceneLoadReplacesAllButSurvivorsAndOldHandlesTestAsNone) {
     EXPECT_EQ(service.getComponentsInChildren<CoreLoaderProbe>().size(), 2u);
 }
 
+TEST_F(CoreLoader, ASceneIsDrawnOnlyOnceItsComponentsHaveStarted) {
+    auto allStarted = [&] {
+        for (Component* c : w.componentsOf<CoreLoaderProbe>())
+            if (c->object().activeInHierarchy() && !c->started()) return false;
+        return true;
+    };
+    ASSERT_TRUE(w.loadSceneNow("core_good"));
+    EXPECT_FALSE(w.readyToDraw());
+    w.frame(1.f / 60);
+    EXPECT_TRUE(w.readyToDraw());
+    EXPECT_TRUE(allStarted());
+    // A load asked in a frame takes effect at its end; that frame is not drawn, the next one is.
+    w.loadScene("core_other");
+    w.frame(1.f / 60);
+    ASSERT_EQ(w.sceneName(), "core_other");
+    EXPECT_FALSE(allStarted());
+    EXPECT_FALSE(w.readyToDraw());
+    w.frame(1.f / 60);
+    EXPECT_TRUE(allStarted());
+    EXPECT_TRUE(w.readyToDraw());
+    // A load that fails leaves the scene on screen as it was.
+    w.loadScene("no_such_scene");
+    w.frame(1.f / 60);
+    EXPECT_TRUE(w.readyToDraw());
+}
+
 TEST_F(CoreLoader, BadSceneFailsWholeAndTheOldSceneStays) {
     ASSERT_TRUE(w.loadSceneNow("core_other"));
     size_t before = w.objectCount();

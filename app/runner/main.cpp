@@ -175,6 +175,11 @@ int main(int argc, char** argv) {
     }
 #ifdef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
+        // A scene loaded by the last frame is drawn once its components have started, a frame on.
+        if (!app.world().readyToDraw()) {
+            app.step(float(dt));
+            ++n;
+        }
         std::string err;
         if (!engine::takeScreenshot(app.world(), screenshot, err)) {
             std::fprintf(stderr, "error: screenshot: %s\n", err.c_str());

@@ -825,6 +825,7 @@ void World::replaceScene(const std::string& name) {
     sceneName_ = name;
     mainCamera_ = {};
     ++sceneLoads_;
+    sceneStarting_ = true;
 }
 
 void World::doSceneLoad(const std::string& name) {
@@ -970,6 +971,7 @@ void World::frame(float realDt) {
         }
     }
     runStarts();                  // 3
+    sceneStarting_ = false;       // the scene loaded before this frame has started
     if (dt_ > 0.f && physics_) {  // 4
         inPhysics_ = true;
         physics_->step(*this, dt_);

@@ -167,6 +167,11 @@ public:
     // a key again replaces its hook. A failing hook is logged and the frame goes on.
     void setInputHook(const std::string& key, std::function<void(World&)> fn);
     const FrameStats& stats() const { return stats_; }
+    // Whether what the world holds may be drawn now: not between a scene load and the frame
+    // that runs the first-active callbacks of its components (a scene shown before then shows
+    // its parts where the scene file put them, before its components placed or hid them). The
+    // platform then keeps the last picture on screen.
+    bool readyToDraw() const { return !sceneStarting_; }
 
     // ---- services ----
     Random& random() { return random_; }
@@ -416,6 +421,7 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     bool sceneRequested_ = false;
+    bool sceneStarting_ = false;  // a scene was loaded and its components have not started yet
     uint64_t sceneLoads_ = 0;
     bool inCallbacks_ = false;  // steps 1 to 5 of a frame
     SceneProvider* sceneProvider_ = nullptr;

@@ -231,8 +231,12 @@ int DesktopApp::run() {
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         core_.step(frames == 0 ? 1.f / 60.f : dt);
-        view_.draw(world);
-        view_.present();
+        // A frame that loaded a scene is not shown: the last picture stays until the new
+        // scene's components have started.
+        if (world.readyToDraw()) {
+            view_.draw(world);
+            view_.present();
+        }
         if (frames++ == 0) {
             startupSeconds_ = std::chrono::duration<double>(Clock::now() - started).count();
             logInfo("first frame after " + std::to_string(int(startupSeconds_ * 1000)) + " ms");

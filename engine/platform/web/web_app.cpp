@@ -135,8 +135,12 @@ struct WebApp::Impl {
         input->endEvents();
         emscripten_webgl_make_context_current(context);
         app.core_.step(dt);
-        prep->build(app.core_.world(), list);
-        renderer->draw(list, int(pixels.x), int(pixels.y));
+        // A frame that loaded a scene is not drawn: the canvas keeps the last picture until
+        // the new scene's components have started.
+        if (app.core_.world().readyToDraw()) {
+            prep->build(app.core_.world(), list);
+            renderer->draw(list, int(pixels.x), int(pixels.y));
+        }
         ++frames;
         ++fpsFrames;
         if (frames == 1) fpsSince = now;
