@@ -15,6 +15,8 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene/run_services.h"
+#include "services/local_ads.h"
 
 using namespace engine;
 
@@ -134,6 +136,65 @@ TEST(BattleScene, EnemiesKillTheHeroAndTheFrozenDeathScreenStillTakesTaps) {
     b.w().input().touchDown(1, p);
     b.w().input().touchUp(1, p);
     b.app.step(1.f / 60);
+    b.app.step(1.f / 60);
+    EXPECT_EQ(b.w().sceneName(), "MainMenu");
+}
+
+namespace {
+// The hero touches an enemy; a second later his object is gone and the death screen shows.
+void killHero(Battle& b) {
+    ObjectRef foe = b.w().create("foe");
+    foe.setTag("Enemy");
+    b.w().find("Hero").getComponent<Controllers>()->onTrigger(foe.addComponent<BoxCollider>());
+    for (int i = 0; i < 70; ++i) b.app.step(1.f / 60);
+    foe.remove();
+}
+}  // namespace
+
+// The death screen offers the video only while a spare hero waits: after the revive the next
+// fall shows the offer as spent, a tap where the revive button stood shows no video, and the
+// menu button still leads out.
+TEST(BattleScene, TheReviveIsOfferedOnlyWhileASpareHeroIsLeft) {
+    Battle b;
+    ASSERT_TRUE(makeRunServices(b.w(), b.app.loader()));  // the videos
+    ObjectRef death = b.w().find("death_bg");
+    ObjectRef revive = death.findChild("b_revive");
+    ASSERT_TRUE(revive);
+    auto tapAt = [&](Vec2 p) {
+        b.w().input().touchDown(1, p);
+        b.w().input().touchUp(1, p);
+        for (int i = 0; i < 3; ++i) b.app.step(1.f / 60);
+    };
+    auto offered = [&] {
+        return revive.activeInHierarchy() && buttonTap::hitButton(b.w(), b.screenOf(revive)) == revive;
+    };
+
+    for (int i = 0; i < 60; ++i) b.app.step(1.f / 60);  // a video has loaded
+    killHero(b);
+    ASSERT_EQ(death.localPosition().x, 0.f);
+    EXPECT_TRUE(offered()) << "first fall: the spare hero waits";
+    ObjectRef spent = death.findChild("spent");
+    EXPECT_FALSE(spent && spent.activeInHierarchy());
+    Vec2 revivePlace = b.screenOf(revive);
+    tapAt(revivePlace);
+    ObjectRef video = b.w().find("AdOverlay");
+    ASSERT_TRUE(video) << "the revive button shows a video";
+    video.getComponent<AdOverlay>()->close();
+    b.app.step(1.f / 60);
+
+    b.w().find("Revive").setPosition({1, 1, 1});  // the video's reward
+    for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
+    ASSERT_TRUE(b.w().find("Hero")) << "the spare hero came in";
+    ASSERT_NE(death.localPosition().x, 0.f);
+
+    killHero(b);
+    ASSERT_EQ(death.localPosition().x, 0.f) << "second fall";
+    EXPECT_FALSE(offered());
+    EXPECT_TRUE(spent && spent.activeInHierarchy()) << "the screen says the revive is spent";
+    tapAt(revivePlace);
+    EXPECT_FALSE(b.w().find("AdOverlay")) << "no video for a revive that cannot happen";
+    EXPECT_EQ(death.localPosition().x, 0.f);
+    tapAt(b.screenOf(death.findChild("b_menu")));
     b.app.step(1.f / 60);
     EXPECT_EQ(b.w().sceneName(), "MainMenu");
 }

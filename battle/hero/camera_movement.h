@@ -17,6 +17,8 @@ public:
     void SetZoom();
 
     engine::ObjectRef followed() const { return hero; }
+    // Whether a revive can still bring a hero back: the spare hero waits, unused and alive.
+    bool canRevive() const { return newhero && newhero != hero; }
 
     static void describe(engine::Describe<CameraMovement>& d) {
         d.field("newhero", &CameraMovement::newhero)

@@ -301,7 +301,8 @@ void Bot::heroBack() {
 }
 
 // The death screen: press the revive button for the video, watch it to its reward and wait for
-// the spare hero. When no video shows, or the reward brings nobody back, leave for the menu.
+// the spare hero. When the screen offers no revive, no video shows, or the reward brings nobody
+// back, leave for the menu.
 void Bot::onDeathScreen() {
     double now = w_.realTime();
     bool shown = c_.deathBg && c_.deathBg.localPosition().x < 1.f;
@@ -323,6 +324,11 @@ void Bot::onDeathScreen() {
     switch (death_) {
         case Death::Waiting:
         case Death::Asked:
+            // No spare hero left: the screen offers no video, only the way out.
+            if (death_ == Death::Waiting && !(c_.revive && c_.revive.activeInHierarchy())) {
+                leave();
+                break;
+            }
             if (lastAsk_ < 0 || now - lastAsk_ > kAskAgain) {
                 if (pressAt(c_.revive, "Button")) {
                     lastAsk_ = now;
