@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "battle/allies/system_game.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
 #include "services/usage_statistics.h"
@@ -54,8 +55,10 @@ struct TutorialRun {
 };
 }  // namespace
 
-TEST(TutorialFlow, EmptyStorePlaysTheTutorialToTheMenu) {
-    TutorialRun r("full");
+namespace {
+// Steps 1 to 3 as a new player plays them, from an empty store: the target, a walk and a jump,
+// the arrow rain. Ends at the hire step.
+void playToTheHireStep(TutorialRun& r) {
     ASSERT_TRUE(r.app->start("boot"));
     r.frames(3);
     ASSERT_EQ(r.w().sceneName(), "tutorial");
@@ -85,6 +88,17 @@ TEST(TutorialFlow, EmptyStorePlaysTheTutorialToTheMenu) {
     r.frames(5);
     r.tapButton("b_ability");
     ASSERT_TRUE(r.runUntil(4, 8)) << "the rain fell and the count ran out";
+}
+
+int32_t battleGold(TutorialRun& r) {
+    return r.w().find("_GameSystem").getComponent<SystemGame>()->battleGold();
+}
+}  // namespace
+
+TEST(TutorialFlow, EmptyStorePlaysTheTutorialToTheMenu) {
+    TutorialRun r("full");
+    playToTheHireStep(r);
+    if (HasFatalFailure()) return;
 
     // Step 4: hire the hunter with the tutorial's gold.
     r.tapButton("b_hunter");
@@ -100,6 +114,43 @@ TEST(TutorialFlow, EmptyStorePlaysTheTutorialToTheMenu) {
     for (const auto& e : services::readStatsLog(r.dir / services::kStatsLogName)) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"tutor1start", "tutor2move", "tutor3arrowmass", "tutor4hirehunter",
                                                "tutor5ended"}));
+}
+
+// The hire step asks for the hunter and gives his price: whichever hire the player reaches for
+// first, the purse is spent on the hunter alone, the step ends with him, and the tutorial goes
+// on to the menu. The guard and the cannon are for hire again in the free play.
+TEST(TutorialFlow, TheHireStepEndsWhicheverHireThePlayerTriesFirst) {
+    for (const char* first : {"b_hunter", "b_guard", "b_cannon"}) {
+        SCOPED_TRACE(first);
+        TutorialRun r(std::string("hire_") + first);
+        playToTheHireStep(r);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(battleGold(r), 250);
+
+        if (ObjectRef b = r.w().find(first)) {
+            Vec3 s = r.w().mainCamera().getComponent<Camera>()->worldToScreenPoint(b.position());
+            r.w().input().touchDown(91, {s.x, s.y});
+            r.w().input().touchUp(91, {s.x, s.y});
+            r.frames(2);
+        }
+        if (std::string(first) != "b_hunter") {
+            EXPECT_EQ(battleGold(r), 250) << "only the hunter is for hire in this step";
+            EXPECT_EQ(r.step(), 4);
+            r.tapButton("b_hunter");
+        }
+        EXPECT_EQ(battleGold(r), 150);
+        ASSERT_TRUE(r.runUntil(5, 8)) << "the hunter ended the step";
+        r.frames(2);
+        for (const char* other : {"b_guard", "b_cannon"}) {
+            ObjectRef b = r.w().find(other);
+            EXPECT_TRUE(b && b.activeInHierarchy()) << other << " is back for the free play";
+        }
+        r.tapButton("b_guard");
+        EXPECT_EQ(battleGold(r), 0) << "the guard is hired in the free play";
+        ASSERT_TRUE(r.runUntil(6, 12));
+        r.frames(3);
+        EXPECT_EQ(r.w().sceneName(), "MainMenu");
+    }
 }
 
 // The tutorial has no level to name: its hint cloud hides the empty level plate at the top of

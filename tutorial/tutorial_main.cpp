@@ -30,12 +30,19 @@ void TutorialMain::heroControls(bool stopMove, bool stopAttack) {
     c->stopAttack = stopAttack;
 }
 
+void TutorialMain::otherHires(bool available) {
+    for (engine::ObjectRef b : otherHires_)
+        if (b) b.setActive(available);
+}
+
 void TutorialMain::onStart() {
     setMetrica(1);
     timer = kWaiting;
     step = 1;
     startedPos = world().find("Hero").position();
     for (int i = 1; i <= 6; ++i) show(i, false);
+    for (const char* name : {"b_guard", "b_cannon"})
+        if (engine::ObjectRef b = world().find(name)) otherHires_.push_back(b);
 }
 
 void TutorialMain::ArrowMass() {
@@ -83,6 +90,7 @@ void TutorialMain::onUpdate(float dt) {
             world().find("_GameSystem").broadcast("ReceiveGold", engine::MessageArg(kHireGold));
             show(5, false);
             show(6, true);
+            otherHires(false);
         }
     }
     if (step == 4) {
@@ -94,6 +102,7 @@ void TutorialMain::onUpdate(float dt) {
             step = 5;
             heroControls(false, false);
             show(6, false);
+            otherHires(true);
         }
     }
     if (step == 5) {
