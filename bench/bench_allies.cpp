@@ -29,7 +29,7 @@ struct LateBattle {
     uint64_t enemiesSpawned = 0;
 
     LateBattle() {
-        w.input().setScreenSize({1920, 1080});
+        w.setScreenSize({1920, 1080});
         ObjectRef camera = w.create("Main Camera");
         camera.setPosition({0, 8, -26});
         camera.addComponent<Camera>();

@@ -4,8 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/animator.h"
+#include "engine/controls/joystick.h"
 #include "engine/core/world.h"
-#include "engine/input/joystick.h"
+#include "engine/input/input.h"
 #include "engine/render/render_components.h"
 
 using namespace engine;
@@ -39,7 +40,7 @@ BENCHMARK(BM_RunningFigures)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 static void BM_JoysticksTwoThumbs(benchmark::State& state) {
     World w;
-    w.input().setScreenSize({1280, 720});
+    w.setScreenSize({1280, 720});
     ObjectRef layer = w.create("UI");
     layer.addComponent<ScreenLayer>();
     for (int side = 0; side < 2; ++side) {

@@ -12,6 +12,7 @@
 #include "battle/enemies/main_game_respawn.h"
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/platform/headless/headless_app.h"
 
 using namespace engine;
@@ -28,7 +29,7 @@ struct ScriptedBattle {
     ObjectRef hero;
 
     ScriptedBattle() {
-        w.input().setScreenSize({1280, 720});
+        w.setScreenSize({1280, 720});
         // The best bow and arrows, as a player who reaches the late levels has them.
         app.store().set("bow", 10);
         app.store().set("arrow", 10);

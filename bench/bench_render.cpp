@@ -24,7 +24,7 @@ const char* const kSprites[] = {"test/box", "test/ball", "test/arrow_right", "te
 // A field of sprites as a battle has them: several parts per figure, a few drawing orders,
 // some mirrored, and damage numbers over them.
 void fillBattle(World& w) {
-    w.input().setScreenSize({1280, 720});
+    w.setScreenSize({1280, 720});
     ObjectRef cam = w.create("Main Camera");
     cam.setPosition({0, 4, -26});
     cam.addComponent<Camera>();
@@ -103,7 +103,7 @@ BENCHMARK(BM_DrawBattleFrameGl)->Unit(benchmark::kMillisecond);
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessApp app(AppOptions::inMemory());
-        app.world().input().setScreenSize({1280, 720});
+        app.world().setScreenSize({1280, 720});
         GameView view;
         GameView::Options vo;
         vo.offscreen = true;

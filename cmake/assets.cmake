@@ -8,7 +8,7 @@ find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
 # The packer runs on the build machine, also when the game itself is cross-compiled.
 add_executable(atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
-target_include_directories(atlas_pack PRIVATE /usr/include/stb)
+target_link_libraries(atlas_pack PRIVATE arrowstand_stb)
 target_compile_options(atlas_pack PRIVATE -O2)
 
 file(GLOB_RECURSE ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
@@ -56,6 +56,5 @@ if(EXISTS ${MAKE_SOUNDS})
   list(APPEND GENERATED_ASSET_FILES ${SOUNDS_STAMP})
 endif()
 
+# Every program of the game reads them, so arrowstand_link_modules makes them first.
 add_custom_target(arrowstand_assets ALL DEPENDS ${GENERATED_ASSET_FILES})
-# Every program of the game reads the generated assets, so they are made first.
-add_dependencies(arrowstand_engine arrowstand_assets)

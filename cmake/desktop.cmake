@@ -1,4 +1,4 @@
-# The desktop game (SDL2 window, OpenGL ES 2, OpenAL) and offscreen screenshots for the runner.
+# The desktop platform (SDL2 window, OpenGL ES 2, OpenAL), for the game and for offscreen screenshots.
 # Built only where SDL2 and GLESv2 are found; everything else builds without them.
 find_package(SDL2 CONFIG QUIET)
 find_library(GLESV2_LIBRARY GLESv2)
@@ -13,25 +13,24 @@ if(NOT SDL2_FOUND OR NOT GLESV2_LIBRARY)
 endif()
 file(WRITE ${DESKTOP_MARKER} "arrowstand\n")
 
-file(GLOB_RECURSE DESKTOP_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/engine/platform/desktop/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/gl/*.cpp)
-add_library(arrowstand_desktop OBJECT ${DESKTOP_SOURCES})
-target_link_libraries(arrowstand_desktop PUBLIC arrowstand_options ${GLESV2_LIBRARY})
-if(TARGET SDL2::SDL2)
-  target_link_libraries(arrowstand_desktop PUBLIC SDL2::SDL2)
-else()
-  target_include_directories(arrowstand_desktop PUBLIC ${SDL2_INCLUDE_DIRS})
-  target_link_libraries(arrowstand_desktop PUBLIC ${SDL2_LIBRARIES})
-endif()
+# Drawing through OpenGL ES 2 (a desktop's GL, a browser's WebGL).
+arrowstand_module(platform_gl DIRS engine/platform/gl LINKS engine_render ${GLESV2_LIBRARY})
+
+# Sound through OpenAL; without it the null device plays.
+arrowstand_module(platform_openal DIRS engine/platform/openal LINKS engine_audio)
 if(OPENAL_FOUND)
-  target_include_directories(arrowstand_desktop PUBLIC ${OPENAL_INCLUDE_DIR})
-  target_link_libraries(arrowstand_desktop PUBLIC ${OPENAL_LIBRARY})
-  target_compile_definitions(arrowstand_desktop PUBLIC ARROWSTAND_HAS_OPENAL=1)
+  target_include_directories(platform_openal PUBLIC ${OPENAL_INCLUDE_DIR})
+  target_link_libraries(platform_openal PUBLIC ${OPENAL_LIBRARY})
+  target_compile_definitions(platform_openal PRIVATE ARROWSTAND_HAS_OPENAL=1)
 endif()
-target_compile_definitions(arrowstand_desktop PUBLIC ARROWSTAND_HAS_DESKTOP=1)
 
-add_executable(arrowstand ${CMAKE_SOURCE_DIR}/app/game/main.cpp)
-target_link_libraries(arrowstand PRIVATE arrowstand_all arrowstand_desktop)
-
-# The headless runner draws screenshots through the offscreen driver.
-target_link_libraries(arrowstand-runner PRIVATE arrowstand_desktop)
+arrowstand_module(platform_desktop DIRS engine/platform/desktop
+  LINKS platform_headless platform_gl platform_openal engine_input
+        engine_render arrowstand_stb)
+if(TARGET SDL2::SDL2)
+  target_link_libraries(platform_desktop PUBLIC SDL2::SDL2)
+else()
+  target_include_directories(platform_desktop PUBLIC ${SDL2_INCLUDE_DIRS})
+  target_link_libraries(platform_desktop PUBLIC ${SDL2_LIBRARIES})
+endif()
+target_compile_definitions(platform_desktop PUBLIC ARROWSTAND_HAS_DESKTOP=1)

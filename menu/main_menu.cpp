@@ -4,8 +4,10 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "menu/button_click_effect_menu.h"
 #include "scene/gold.h"
 #include "scene/scene_names.h"

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "scene/gold.h"
 
 ENGINE_COMPONENT(OnShopItem)

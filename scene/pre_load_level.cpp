@@ -1,5 +1,6 @@
 #include "scene/pre_load_level.h"
 
+#include "engine/store/store.h"
 #include "scene/scene_names.h"
 
 ENGINE_COMPONENT(PreLoadLevel)

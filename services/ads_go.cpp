@@ -1,6 +1,7 @@
 #include "services/ads_go.h"
 
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "services/local_ads.h"
 #include "services/settings.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/core/world.h"
-#include "engine/store/file_store.h"
+#include "engine/store/store.h"
 
 ENGINE_COMPONENT(AnalyticsBridge)
 
@@ -39,9 +39,8 @@ void AnalyticsBridge::onStart() {
         // The log lives next to the store; a run that keeps its store in memory (asked for, or
         // because the data directory cannot be used, which the store has already said once)
         // keeps its events in memory too.
-        std::filesystem::path dir;
-        auto* fs = dynamic_cast<engine::FileStoreBackend*>(world().store().backend());
-        if (fs && fs->usable()) dir = fs->path().parent_path();
+        engine::StoreBackend* backend = world().store().backend();
+        const std::filesystem::path dir = backend ? backend->folder() : std::filesystem::path();
         own_ = services::makeDefaultUsageStatistics(dir.empty() ? nullptr : &dir);
         services::installUsageStatistics(own_);
     }

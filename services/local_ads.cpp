@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "engine/render/render_components.h"
 
 ENGINE_COMPONENT(AdOverlay)

@@ -19,7 +19,7 @@ namespace {
 struct Battle {
     HeadlessApp app{AppOptions::inMemory(5)};
     Battle() {
-        app.world().input().setScreenSize({1280, 720});
+        app.world().setScreenSize({1280, 720});
         EXPECT_TRUE(app.start("Battle"));
         app.step(1.f / 60);
     }

@@ -1,5 +1,6 @@
 #include "battle_fixture.h"
 
+#include "engine/input/input.h"
 #include "engine/store/store.h"
 
 using namespace engine;
@@ -62,7 +63,7 @@ ObjectRef buildHero(World& w, const char* name, ObjectRef arrowTemplate, ObjectR
 BattleWorld::BattleWorld(Parts parts, const StoreValues& stored) {
     ensureClasses();
     for (const auto& [k, v] : stored) w.store().set(k, v);
-    w.input().setScreenSize({1280, 720});
+    w.setScreenSize({1280, 720});
     w.beginBuild();
 
     for (const char* s : {"arrow_fly", "arrow_hit", "enemy_death", "explosing", "cannon_shot"})

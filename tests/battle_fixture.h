@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 
 namespace battle_test {
 

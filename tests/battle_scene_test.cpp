@@ -25,7 +25,7 @@ namespace {
 struct Battle {
     HeadlessApp app{AppOptions::inMemory()};
     explicit Battle(Vec2 screen = {1280, 720}) {
-        app.world().input().setScreenSize(screen);
+        app.world().setScreenSize(screen);
         EXPECT_TRUE(app.start("Battle"));
         app.step(1.f / 60);
     }

@@ -1,7 +1,7 @@
 // The bot plays through the game's input only: the same seed gives the same run, its presses
 // land on the HUD buttons, from a first start it plays the tutorial, the menu and battles, a dead
 // hero comes back through the rewarded video, and without a revive it goes back to the menu.
-#include "engine/platform/headless/bot.h"
+#include "bot/bot.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct BotRun {
     std::vector<std::string> scenes;  // every scene load, in order, with its frame
     BotRun(BotOptions options, const std::string& scene)
         : app(AppOptions::inMemory(options.seed)), bot(app.world(), options) {
-        app.world().input().setScreenSize({1280, 720});
+        app.world().setScreenSize({1280, 720});
         EXPECT_TRUE(app.start(scene));
     }
     // Plays until this much real time has passed since the start (the death screen and the

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "battle_fixture.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "scene/signals.h"
 
 using namespace engine;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/platform/desktop/desktop_audio.h"
 #include "engine/platform/desktop/desktop_input.h"
+#include "engine/platform/openal/openal_audio.h"
 
 using namespace engine;
 
@@ -118,10 +118,10 @@ TEST(DesktopInput, KeysWalkJumpAndLetGoWhenTheWindowLosesFocus) {
     EXPECT_TRUE(in.touches()[0].ended);
 }
 
-TEST(DesktopAudio, WithoutAnOutputTheNullDeviceTakesOver) {
+TEST(OpenAlAudio, WithoutAnOutputTheNullDeviceTakesOver) {
     setenv("ARROWSTAND_NO_AUDIO", "1", 1);
     std::string note;
-    auto dev = makeDesktopAudio(AssetPaths::standard(), &note);
+    auto dev = makeOpenAlAudio(AssetPaths::standard(), &note);
     unsetenv("ARROWSTAND_NO_AUDIO");
     ASSERT_TRUE(dev);
     EXPECT_FALSE(isRealAudio(*dev));
@@ -131,11 +131,11 @@ TEST(DesktopAudio, WithoutAnOutputTheNullDeviceTakesOver) {
     EXPECT_EQ(dev->play(v, "click", 1, 1, false), v);
 }
 
-TEST(DesktopAudio, OpenAlPlaysRestartsStopsAndSurvivesMissingClips) {
+TEST(OpenAlAudio, OpenAlPlaysRestartsStopsAndSurvivesMissingClips) {
     // OpenAL's own silent output stands in for a sound card.
     setenv("ALSOFT_DRIVERS", "null", 1);
     std::string note;
-    auto dev = makeDesktopAudio(AssetPaths::standard(), &note);
+    auto dev = makeOpenAlAudio(AssetPaths::standard(), &note);
     if (!isRealAudio(*dev)) GTEST_SKIP() << "no OpenAL output: " << note;
     uint32_t v = dev->play(0, "explosion", 1, 1, false);
     if (!dev->playing(v)) GTEST_SKIP() << "the explosion clip is not built";

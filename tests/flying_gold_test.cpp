@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "allies_fixture.h"
+#include "engine/store/store.h"
 
 using namespace engine;
 using allies_test::AlliesProbe;

@@ -5,6 +5,8 @@
 
 #include "battle/hero/on_character_weapon.h"
 #include "battle_fixture.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "scene/signals.h"
 
 using namespace engine;

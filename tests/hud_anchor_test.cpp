@@ -12,7 +12,7 @@ using namespace engine;
 
 TEST(HudAnchor, FollowsTheViewAsTheFieldOfViewAndDepthChange) {
     World w;
-    w.input().setScreenSize({1000, 500});
+    w.setScreenSize({1000, 500});
     ObjectRef camObj = w.create("Main Camera");
     Camera& cam = w.addComponent<Camera>(camObj);
     w.setMainCamera(camObj);

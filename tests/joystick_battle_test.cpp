@@ -4,7 +4,7 @@
 #include "battle/allies/system_game.h"
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
-#include "engine/input/joystick.h"
+#include "engine/controls/joystick.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"

@@ -1,5 +1,5 @@
 // On-screen joysticks: axes from fingers, keys, scripts; finger ownership; tap vs drag.
-#include "engine/input/joystick.h"
+#include "engine/controls/joystick.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct Sticks {
     Joystick *jl = nullptr, *jr = nullptr;
 
     explicit Sticks(World& world) : w(world) {
-        w.input().setScreenSize({kW, kH});
+        w.setScreenSize({kW, kH});
         ObjectRef layer = w.create("UI");
         w.addComponent<ScreenLayer>(layer);
         left = w.create("JoystickLeft", layer);
@@ -298,7 +298,7 @@ TEST(Joystick, BaseAndKnobScaleWithTheScreenHeight) {
     // A screen twice as high: the base rests twice as far from the rectangle's corner, both
     // parts are drawn twice as large, and a drag still counts in the screen's full drags.
     float h = 2 * kH;
-    w.input().setScreenSize({2 * kW, h});
+    w.setScreenSize({2 * kW, h});
     w.frame(0.016f);
     EXPECT_EQ(s.base2.localPosition(), (Vec3{2 * rest.x, 2 * rest.y, rest.z}));
     EXPECT_EQ(s.base2.localScale(), (Vec3{2, 2, 1}));
@@ -316,7 +316,7 @@ TEST(Joystick, BaseAndKnobScaleWithTheScreenHeight) {
     w.frame(0.016f);
     EXPECT_EQ(s.base2.localPosition(), (Vec3{2 * rest.x, 2 * rest.y, rest.z}));
 
-    w.input().setScreenSize({kW, kH});
+    w.setScreenSize({kW, kH});
     w.frame(0.016f);
     EXPECT_EQ(s.base2.localPosition(), rest);
     EXPECT_EQ(s.stick2.localScale(), (Vec3{1, 1, 1}));

@@ -11,8 +11,10 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "menu/main_menu.h"
 #include "services/ads_go.h"
 #include "services/ads_sdk.h"

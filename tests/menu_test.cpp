@@ -2,6 +2,7 @@
 // the shop items.
 #include <gtest/gtest.h>
 
+#include "engine/store/store.h"
 #include "menu/button_click_effect_menu.h"
 #include "menu/on_shop_item.h"
 #include "menu_fixture.h"

@@ -40,7 +40,7 @@ struct Scene {
     RenderPrep prep{atlas, sharedFont()};
     DrawList list;
 
-    Scene() { world.input().setScreenSize({1280, 720}); }
+    Scene() { world.setScreenSize({1280, 720}); }
     ObjectRef camera(Vec3 pos, bool ortho = false) {
         ObjectRef c = world.create("Camera");
         c.setPosition(pos);
@@ -281,7 +281,7 @@ TEST(RenderPrep, ScreenLayersDrawInPixelsOverTheWorldInTheirOrder) {
     Vec2 px = toPixels(s.list.passes[2].viewProjection, s.centre(2), {1280, 720});
     EXPECT_NEAR(px.x, 1220, 1e-2);
     // A new screen size lays the rectangles out again.
-    s.world.input().setScreenSize({800, 600});
+    s.world.setScreenSize({800, 600});
     s.build();
     EXPECT_NEAR(s.centre(2).x, 740, 1e-3);
     EXPECT_NEAR(s.centre(2).y, 570, 1e-3);

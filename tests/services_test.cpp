@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "menu_fixture.h"
 #include "services/local_ads.h"
 #include "services/settings.h"

@@ -3,6 +3,7 @@
 
 #include "battle/enemies/level_table.h"
 #include "battle_fixture.h"
+#include "engine/store/store.h"
 
 using namespace engine;
 using battle_test::BattleProbe;

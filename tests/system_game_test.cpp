@@ -3,8 +3,9 @@
 
 #include <limits>
 
+#include "battle/allies/button_click_effect.h"
 #include "battle_fixture.h"
-#include "menu/button_click_effect.h"
+#include "engine/store/store.h"
 
 using namespace engine;
 using battle_test::BattleProbe;

@@ -159,7 +159,7 @@ TEST(TutorialFlow, HintCloudHidesTheEmptyLevelPlate) {
     for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}, Vec2{844, 390}, Vec2{1688, 780}}) {
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
         TutorialRun r("plate");
-        r.w().input().setScreenSize(screen);
+        r.w().setScreenSize(screen);
         ASSERT_TRUE(r.app->start("boot"));
         ASSERT_TRUE(r.runUntil(1, 5));
         r.frames(3);

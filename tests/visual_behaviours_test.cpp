@@ -1,9 +1,9 @@
 // Press effect, pulse, menu decoration, language choice and text layering.
 #include <gtest/gtest.h>
 
+#include "battle/allies/button_click_effect.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
-#include "menu/button_click_effect.h"
 #include "menu/on_text_layer.h"
 #include "menu/resp_menu.h"
 #include "menu/scale_z_button.h"

@@ -24,7 +24,7 @@ for lib in nlohmann stb CLI; do ln -sfn "/usr/include/$lib" "$out/include/$lib";
 dirs=()
 for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path 'engine/platform/desktop/*' | sort)
-sources+=(engine/platform/desktop/desktop_audio.cpp)
+sources+=(app/web/main.cpp)
 cflags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I$root -isystem $root/$out/include -isystem $root/$out/include/stb"
 cflags+=" -DARROWSTAND_SOURCE_ASSETS=\\\"/assets\\\" -DARROWSTAND_GENERATED_ASSETS=\\\"/generated\\\" -DARROWSTAND_HAS_OPENAL=1"
 {

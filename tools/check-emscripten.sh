@@ -10,7 +10,7 @@ mkdir -p "$out"
 mkdir -p "$out/include"
 for lib in nlohmann stb CLI; do ln -sfn "/usr/include/$lib" "$out/include/$lib"; done
 dirs=()
-for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
+for d in engine scene battle menu tutorial services bot; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' \
   -not -path 'engine/platform/desktop/*' -not -path 'engine/platform/web/*' | sort)
 printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '

@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "bot/bot.h"
 #include "engine/core/log.h"
-#include "engine/platform/headless/bot.h"
 #include "engine/platform/headless/headless_app.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                    "print resident memory and live objects by kind every this many seconds of game time");
     double battleSeconds = -1;
     cli.add_option("--battle-seconds", battleSeconds, "with --bot: stop once the battles have run this much game time");
-    engine::BotOptions botOptions;
+    BotOptions botOptions;
     cli.add_option("--bot-helpers", botOptions.maxHelpers, "with --bot: helpers the bot hires in a battle, at most")
         ->check(CLI::Range(0, 100000));
     cli.add_option("--bot-lapse", botOptions.lapseEvery,
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     options.memoryStore = memory;
     options.seed = seed;
     engine::HeadlessApp app(options);
-    app.world().input().setScreenSize({float(width), float(height)});
+    app.world().setScreenSize({float(width), float(height)});
 #ifndef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
         std::fprintf(stderr, "error: this runner was built without SDL2 and GLESv2 and cannot draw screenshots\n");
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
         app.setScript(std::move(events));
     }
     if (frames < 0 && seconds < 0 && levels < 0 && battleSeconds < 0) frames = 600;
-    std::unique_ptr<engine::Bot> player;
-    if (bot) player = std::make_unique<engine::Bot>(app.world(), botOptions);
+    std::unique_ptr<Bot> player;
+    if (bot) player = std::make_unique<Bot>(app.world(), botOptions);
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
     if (!app.start(scene)) return 1;

@@ -3,10 +3,11 @@
 #include <limits>
 #include <string>
 
+#include "battle/allies/button_click_effect.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
-#include "menu/button_click_effect.h"
+#include "engine/store/store.h"
 #include "scene/gold.h"
 #include "scene/scene_names.h"
 #include "scene/signals.h"

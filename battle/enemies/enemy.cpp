@@ -3,6 +3,7 @@
 #include "battle/enemies/scale_down.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/store/store.h"
 #include "scene/gold.h"
 
 using namespace engine;

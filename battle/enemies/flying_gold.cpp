@@ -1,5 +1,6 @@
 #include "battle/enemies/flying_gold.h"
 
+#include "engine/store/store.h"
 #include "scene/gold.h"
 #include "scene/signals.h"
 

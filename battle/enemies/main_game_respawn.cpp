@@ -3,6 +3,7 @@
 #include "battle/enemies/level_table.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "scene/signals.h"
 
 using namespace engine;

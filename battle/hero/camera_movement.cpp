@@ -2,7 +2,9 @@
 
 #include "battle/hero/button_tap.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "scene/signals.h"
 
 using namespace engine;

@@ -7,10 +7,12 @@
 #include "battle/hero/button_tap.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/controls/joystick.h"
 #include "engine/core/world.h"
-#include "engine/input/joystick.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 #include "scene/signals.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "battle/hero/hide_joysticks.h"
 
+#include "engine/controls/joystick.h"
 #include "engine/core/world.h"
-#include "engine/input/joystick.h"
 
 ENGINE_COMPONENT(HideJoysticks)
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
+#include "engine/store/store.h"
 
 ENGINE_COMPONENT(OnCharacterWeapon)
 

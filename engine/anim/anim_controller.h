@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/scene_loader.h"
+#include "engine/core/asset_paths.h"
 
 namespace engine {
 

@@ -1,7 +1,6 @@
 #include "engine/assets/scene_loader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,34 +9,10 @@
 
 #include "engine/core/log.h"
 
-#ifndef ARROWSTAND_SOURCE_ASSETS
-#define ARROWSTAND_SOURCE_ASSETS "assets"
-#endif
-#ifndef ARROWSTAND_GENERATED_ASSETS
-#define ARROWSTAND_GENERATED_ASSETS "assets-generated"
-#endif
-
 namespace engine {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-std::optional<fs::path> AssetPaths::resolve(const std::string& relative) const {
-    for (const auto& root : roots_) {
-        fs::path p = root / relative;
-        std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p;
-    }
-    return std::nullopt;
-}
-
-AssetPaths AssetPaths::standard() {
-    AssetPaths p;
-    if (const char* env = std::getenv("ARROWSTAND_ASSETS"); env && *env) p.addRoot(env);
-    p.addRoot(ARROWSTAND_SOURCE_ASSETS);
-    p.addRoot(ARROWSTAND_GENERATED_ASSETS);
-    return p;
-}
 
 // ------------------------------------------------------------------ parsed form
 

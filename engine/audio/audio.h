@@ -21,6 +21,20 @@ public:
     virtual void setVolume(uint32_t voice, float volume) = 0;
 };
 
+// The device of headless runs and of machines without sound: plays nothing, but keeps voices so that "is playing" and
+// pitch behave.
+class NullAudioDevice : public AudioDevice {
+public:
+    uint32_t play(uint32_t voice, const std::string&, float, float, bool) override { return voice ? voice : ++next_; }
+    void stop(uint32_t) override {}
+    bool playing(uint32_t) const override { return false; }
+    void setPitch(uint32_t, float) override {}
+    void setVolume(uint32_t, float) override {}
+
+private:
+    uint32_t next_ = 0;
+};
+
 class AudioSource : public Component {
 public:
     std::string clip;  // name of a sound under assets/sounds, without extension

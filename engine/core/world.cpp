@@ -927,7 +927,12 @@ void World::endOfFrame() {
         doSceneLoad(name);
     }
     dropFreedFromUpdateList();
-    store_->flush();
+    for (size_t i = 0; i < parts_.size(); ++i) parts_[i]->frameEnds(*this);  // the store is written
+}
+
+WorldPart& World::addPart(std::unique_ptr<WorldPart> part) {
+    parts_.push_back(std::move(part));
+    return *parts_.back();
 }
 
 void World::dropFreedFromUpdateList() {
@@ -960,8 +965,8 @@ void World::frame(float realDt) {
     // A scene replaced since the last frame (a load outside a frame) took components away.
     dropFreedFromUpdateList();
     inCallbacks_ = true;
-    drainMainThread();  // 1
-    input_.latch();     // 2
+    drainMainThread();                                                         // 1
+    for (size_t i = 0; i < parts_.size(); ++i) parts_[i]->frameStarts(*this);  // 2: the input is latched
     for (size_t i = 0; i < inputHooks_.size(); ++i) {
         auto hook = inputHooks_[i].second;  // a hook may add hooks
         try {

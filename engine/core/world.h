@@ -21,14 +21,24 @@
 #include "engine/core/object_ref.h"
 #include "engine/core/random.h"
 #include "engine/core/text_map.h"
-#include "engine/input/input.h"
-#include "engine/store/store.h"
 
 namespace engine {
 
 class World;
 class Collider;
 class AudioDevice;
+class Input;  // engine/input/input.h
+class Store;  // engine/store/store.h
+
+// A piece of the world that a module above the core keeps in it (the frame's input, the
+// store): owned by the world and told when each frame starts (step 2, before the input hooks)
+// and when it ends (after a scene load).
+class WorldPart {
+public:
+    virtual ~WorldPart() = default;
+    virtual void frameStarts(World&) {}
+    virtual void frameEnds(World&) {}
+};
 
 // Builds a scene's objects into the world by name; see engine/assets/scene_loader.h.
 class SceneProvider {
@@ -175,9 +185,18 @@ public:
 
     // ---- services ----
     Random& random() { return random_; }
-    Store& store() { return *store_; }
-    void setStore(Store* s) { store_ = s ? s : &memoryStore_; }
-    Input& input() { return input_; }
+    // The persistent store (engine/store/store.h): one in memory unless setStore gave another.
+    // A change is written out at the end of the frame.
+    Store& store() {
+        if (!store_) return makeStore();
+        return *store_;
+    }
+    void setStore(Store* s);  // null: back to the world's memory store
+    // The frame's input (engine/input/input.h), latched at the start of every frame.
+    Input& input() {
+        if (!input_) return makeInput();
+        return *input_;
+    }
     MainThreadQueue& mainThread() { return mainThread_; }
     void setPhysics(PhysicsStepper* p) { physics_ = p; }
     PhysicsStepper* physics() const { return physics_; }
@@ -186,7 +205,11 @@ public:
     // The device's system language by name ("Russian", "English", ...).
     const std::string& systemLanguage() const { return language_; }
     void setSystemLanguage(std::string lang) { language_ = std::move(lang); }
-    Vec2 screenSize() const { return input_.screenSize(); }
+    // The screen the game is drawn on, in pixels.
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 pixels) { screen_ = pixels; }
+    // Keeps a part for the world's life; parts are told of a frame in the order they came.
+    WorldPart& addPart(std::unique_ptr<WorldPart> part);
 
     // ---- the object store, for ObjectRef and the engine's systems ----
     // A removed object's slot keeps its generation until it is reused, so `used` decides.
@@ -438,9 +461,15 @@ private:
     FrameStats stats_;
 
     Random random_;
-    Store memoryStore_;
-    Store* store_ = &memoryStore_;
-    Input input_;
+    // Made on first use by the modules that know their types (engine/store/store.cpp,
+    // engine/input/input.cpp); the world owns them among its parts.
+    Store& makeStore();
+    Input& makeInput();
+    std::vector<std::unique_ptr<WorldPart>> parts_;
+    Store* store_ = nullptr;
+    Store* memoryStore_ = nullptr;
+    Input* input_ = nullptr;
+    Vec2 screen_{1280, 720};
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;

@@ -2,7 +2,22 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
+
 namespace engine {
+
+namespace {
+// The world's input, latched as each frame starts.
+struct InputPart : WorldPart {
+    Input input;
+    void frameStarts(World&) override { input.latch(); }
+};
+}  // namespace
+
+Input& World::makeInput() {
+    input_ = &static_cast<InputPart&>(addPart(std::make_unique<InputPart>())).input;
+    return *input_;
+}
 
 void Input::touchDown(int64_t id, Vec2 pos) {
     events_.push_back({Event::Down, id, pos, Key::Unknown});

@@ -40,7 +40,6 @@ public:
     // Asks the on-screen joystick of that name (its object's name or one of its axes) for a
     // tap: held for one frame with the knob on its base, then released.
     void tapJoystick(std::string_view name);
-    void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     // Start of a frame: events since the last frame become this frame's input.
     void latch();
 
@@ -53,9 +52,8 @@ public:
     bool keyPressed(Key k) const { return pressed_[size_t(k)] && !captured_; }
     // 0 when the axis is centred, released or unknown.
     float axis(std::string_view name) const;
-    Vec2 screenSize() const { return screen_; }
 
-    // ---- the on-screen joysticks' side (engine/input/joystick.h) ----
+    // ---- the on-screen joysticks' side (engine/controls/joystick.h) ----
     // The value last given to setAxis (0 when never set), whatever a joystick reports.
     float externalAxis(std::string_view name) const;
     // A joystick's report for this frame; it hides the setAxis value of that name until the
@@ -97,7 +95,6 @@ private:
     std::vector<std::string> taps_;
     bool pointerPressed_ = false;
     Vec2 pointerPosition_;
-    Vec2 screen_{1280, 720};
     bool captured_ = false;
     std::vector<Touch> noTouches_;
 };

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/assets/scene_loader.h"
+#include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/assets/scene_loader.h"
+#include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "engine/assets/scene_loader.h"
+#include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
 
 namespace engine {

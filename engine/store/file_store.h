@@ -21,6 +21,7 @@ public:
     explicit FileStoreBackend(std::filesystem::path dir);
     std::optional<StoreValues> load() override;
     bool save(const StoreValues& values) override;
+    std::filesystem::path folder() const override { return usable_ ? dir_ : std::filesystem::path(); }
 
     const std::filesystem::path& path() const { return path_; }
     // False when the directory cannot be used; the game then runs from memory.

@@ -1,9 +1,28 @@
 #include "engine/store/store.h"
 
+#include "engine/core/world.h"
+
 namespace engine {
 
 namespace {
 constexpr int kRetryInterval = 60;  // flushes (about a second) between attempts after a failure
+
+// The world's own store, kept in memory, and the end-of-frame write of whichever store the
+// world uses.
+struct StorePart : WorldPart {
+    Store memory;
+    void frameEnds(World& world) override { world.store().flush(); }
+};
+}  // namespace
+
+Store& World::makeStore() {
+    memoryStore_ = store_ = &static_cast<StorePart&>(addPart(std::make_unique<StorePart>())).memory;
+    return *store_;
+}
+
+void World::setStore(Store* s) {
+    if (!memoryStore_) makeStore();
+    store_ = s ? s : memoryStore_;
 }
 
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {

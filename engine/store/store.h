@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ public:
     virtual std::optional<StoreValues> load() = 0;
     // Writes the whole state durably; false when it could not (the caller tries again).
     virtual bool save(const StoreValues& values) = 0;
+    // The usable folder the state is kept in, where the game's other files (the statistics
+    // log) belong beside it; empty for a store without one (memory, a page's storage).
+    virtual std::filesystem::path folder() const { return {}; }
 };
 
 class Store {

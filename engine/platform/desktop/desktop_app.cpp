@@ -8,9 +8,9 @@
 
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
-#include "engine/platform/desktop/desktop_audio.h"
 #include "engine/platform/desktop/desktop_input.h"
 #include "engine/platform/gl/gl_renderer.h"
+#include "engine/platform/openal/openal_audio.h"
 #include "engine/render/font.h"
 #include "engine/render/sprite_atlas.h"
 
@@ -194,10 +194,10 @@ int DesktopApp::run() {
     }
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     World& world = core_.world();
-    world.input().setScreenSize(view_.drawableSize());
+    world.setScreenSize(view_.drawableSize());
     world.setSystemLanguage(systemLanguageFromEnvironment());
     std::string audioNote;
-    std::unique_ptr<AudioDevice> audio = makeDesktopAudio(options_.app.assets, &audioNote);
+    std::unique_ptr<AudioDevice> audio = makeOpenAlAudio(options_.app.assets, &audioNote);
     if (!isRealAudio(*audio)) logInfo("no sound: " + audioNote);
     world.setAudio(audio.get());
     struct AudioOff {  // the device goes with this function; the world outlives it
@@ -219,7 +219,7 @@ int DesktopApp::run() {
             if (e.type == SDL_QUIT)
                 running = false;
             else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                world.input().setScreenSize(view_.drawableSize());
+                world.setScreenSize(view_.drawableSize());
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
                 view_.toggleFullscreen();
             int ww = 0, wh = 0;

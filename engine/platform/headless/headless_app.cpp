@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 
 namespace engine {
 

@@ -13,23 +13,11 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/store/file_store.h"
 
 namespace engine {
-
-// Plays nothing, but keeps voices so that "is playing" and pitch behave.
-class NullAudioDevice : public AudioDevice {
-public:
-    uint32_t play(uint32_t voice, const std::string&, float, float, bool) override { return voice ? voice : ++next_; }
-    void stop(uint32_t) override {}
-    bool playing(uint32_t) const override { return false; }
-    void setPitch(uint32_t, float) override {}
-    void setVolume(uint32_t, float) override {}
-
-private:
-    uint32_t next_ = 0;
-};
 
 // One line of an input script: at a frame, a pointer press at a screen position, a named axis
 // value (kept until changed; an on-screen joystick with that axis holds its knob at

@@ -10,8 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
-#include "engine/platform/desktop/desktop_audio.h"
 #include "engine/platform/gl/gl_renderer.h"
+#include "engine/platform/openal/openal_audio.h"
 #include "engine/platform/web/web_input.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
@@ -19,6 +19,7 @@
 #include "engine/render/sprite_atlas.h"
 
 // The browser's preferred language tag, e.g. "ru-RU".
+// clang-format off
 EM_JS(char*, arrowstand_browser_language, (), {
     var tag = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
     var n = lengthBytesUTF8(tag) + 1;
@@ -26,38 +27,47 @@ EM_JS(char*, arrowstand_browser_language, (), {
     stringToUTF8(tag, p, n);
     return p;
 });
+// clang-format on
 
 // Resumes every audio context OpenAL made (browsers start them suspended until a gesture).
+// clang-format off
 EM_JS(void, arrowstand_resume_audio, (), {
-    if (typeof AL == = "undefined" || !AL.contexts) return;
+    if (typeof AL === "undefined" || !AL.contexts) return;
     for (var id in AL.contexts) {
         var c = AL.contexts[id];
-        if (c&& c.audioCtx&& c.audioCtx.state != = "running") c.audioCtx.resume();
+        if (c && c.audioCtx && c.audioCtx.state !== "running") c.audioCtx.resume();
     }
 });
+// clang-format on
 
 // What the page (and its browser test) can read about the running game.
+// clang-format off
 EM_JS(void, arrowstand_report_frame, (int frame, double firstFrameMs, double fps, int drawCalls), {
     var s = window.arrowstand || (window.arrowstand = {});
     s.frames = frame;
-    if (frame == = 1) {
+    if (frame === 1) {
         s.firstFrameMs = firstFrameMs;
-        if (typeof window.onArrowstandFirstFrame == = "function") window.onArrowstandFirstFrame();
+        if (typeof window.onArrowstandFirstFrame === "function") window.onArrowstandFirstFrame();
     }
     s.fps = fps;
     s.drawCalls = drawCalls;
 });
+// clang-format on
 
 // Where the start-up time went, in milliseconds since the page started loading.
+// clang-format off
 EM_JS(void, arrowstand_report_startup, (const char* phase, double atMs), {
     var s = window.arrowstand || (window.arrowstand = {});
     (s.startup || (s.startup = {}))[UTF8ToString(phase)] = atMs;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, arrowstand_report_scene, (const char* name), {
     var s = window.arrowstand || (window.arrowstand = {});
     s.scene = UTF8ToString(name);
 });
+// clang-format on
 
 namespace engine {
 
@@ -106,7 +116,7 @@ struct WebApp::Impl {
         if (w != int(pixels.x) || h != int(pixels.y)) {
             emscripten_set_canvas_element_size(canvas(), w, h);
             pixels = {float(w), float(h)};
-            app.core_.world().input().setScreenSize(pixels);
+            app.core_.world().setScreenSize(pixels);
         }
         input->setSurface({float(cssW), float(cssH)}, pixels);
     }
@@ -119,7 +129,7 @@ struct WebApp::Impl {
         }
         audioTried = true;
         std::string note;
-        audio = makeDesktopAudio(app.options_.app.assets, &note);
+        audio = makeOpenAlAudio(app.options_.app.assets, &note);
         if (!isRealAudio(*audio)) logInfo("no sound: " + note);
         app.core_.world().setAudio(audio.get());
         arrowstand_resume_audio();

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 
 // Bytes are kept one per character, so any file survives the round trip.
+// clang-format off
 EM_JS(int, arrowstand_file_put, (const char* key, const uint8_t* data, int size), {
     try {
         var bytes = HEAPU8.subarray(data, data + size);
@@ -23,14 +24,16 @@ EM_JS(int, arrowstand_file_put, (const char* key, const uint8_t* data, int size)
         return 0;
     }
 });
+// clang-format on
 
 // The mirrored names, one a line (a heap string the caller frees).
+// clang-format off
 EM_JS(char*, arrowstand_file_names, (const char* prefix), {
     var p = UTF8ToString(prefix), out = [];
     try {
         for (var i = 0; i < window.localStorage.length; ++i) {
             var k = window.localStorage.key(i);
-            if (k && k.indexOf(p) == = 0) out.push(k.substring(p.length));
+            if (k && k.indexOf(p) === 0) out.push(k.substring(p.length));
         }
     } catch (e) {
     }
@@ -40,21 +43,24 @@ EM_JS(char*, arrowstand_file_names, (const char* prefix), {
     stringToUTF8(s, mem, n);
     return mem;
 });
+// clang-format on
 
 // Copies a mirrored file's bytes to the heap: returns the buffer (the caller frees it), its
 // size in *size; null when there is none.
+// clang-format off
 EM_JS(uint8_t*, arrowstand_file_get, (const char* key, int* size), {
     var v = null;
     try {
         v = window.localStorage.getItem(UTF8ToString(key));
     } catch (e) {
     }
-    if (v == = null) return 0;
+    if (v === null) return 0;
     var mem = _malloc(v.length + 1);
     for (var i = 0; i < v.length; ++i) HEAPU8[mem + i] = v.charCodeAt(i) & 255;
     HEAP32[size >> 2] = v.length;
     return mem;
 });
+// clang-format on
 
 namespace engine {
 

@@ -10,10 +10,11 @@
 #include <emscripten.h>
 
 // A null result: no item, or local storage cannot be used (private mode, blocked storage).
+// clang-format off
 EM_JS(char*, arrowstand_storage_get, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v == = null) return 0;
+        if (v === null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
@@ -22,8 +23,10 @@ EM_JS(char*, arrowstand_storage_get, (const char* key), {
         return 0;
     }
 });
+// clang-format on
 
 // 1 when written, 0 when the browser refused it (quota, blocked storage).
+// clang-format off
 EM_JS(int, arrowstand_storage_set, (const char* key, const char* value), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -32,6 +35,7 @@ EM_JS(int, arrowstand_storage_set, (const char* key, const char* value), {
         return 0;
     }
 });
+// clang-format on
 #endif
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/platform/headless/bot.h"
+#include "bot/bot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,25 +7,24 @@
 #include <cstdlib>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/render_components.h"
 
-namespace engine {
+using namespace engine;
 
 namespace {
 
 constexpr float kFullDragSpeed = 21.f;  // launch speed of an arrow shot with a full drag
 constexpr float kGravity = 9.81f;
-constexpr float kEnemyPace = 8.f;      // how far an enemy walks per second, at most
-constexpr float kBowHeight = 1.5f;     // the bow above the hero's feet
-constexpr double kSettle = 0.4;        // real seconds between two presses in the menu
-constexpr double kAskAgain = 1.0;      // real seconds between two presses on the revive button
-constexpr double kReviveWait = 8.0;    // real seconds the death screen waits for a video to show
-constexpr double kComeBackWait = 2.0;  // real seconds after the reward for the hero to be back
-constexpr double kVideoShowWait = 0.5;
-constexpr double kGlance = 0.2;
-constexpr int kScanFrames =
-    3;  // frames between two looks over the whole field         // real seconds between two readings of the HUD's
-        // numbers  // real seconds for an overlay to show after a video press
+constexpr float kEnemyPace = 8.f;       // how far an enemy walks per second, at most
+constexpr float kBowHeight = 1.5f;      // the bow above the hero's feet
+constexpr double kSettle = 0.4;         // real seconds between two presses in the menu
+constexpr double kAskAgain = 1.0;       // real seconds between two presses on the revive button
+constexpr double kReviveWait = 8.0;     // real seconds the death screen waits for a video to show
+constexpr double kComeBackWait = 2.0;   // real seconds after the reward for the hero to be back
+constexpr double kVideoShowWait = 0.5;  // real seconds for an overlay to show after a video press
+constexpr double kGlance = 0.2;         // real seconds between two readings of the HUD's numbers
+constexpr int kScanFrames = 3;          // frames between two looks over the whole field
 
 uint64_t key(ObjectRef o) {
     return (uint64_t(o.id().gen) << 32) | o.id().index;
@@ -587,5 +586,3 @@ std::string Bot::summaryText() const {
         s.gaveUp ? " (stuck: no revive and no way out)" : "");
     return buf;
 }
-
-}  // namespace engine

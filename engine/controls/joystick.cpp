@@ -1,4 +1,4 @@
-#include "engine/input/joystick.h"
+#include "engine/controls/joystick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "menu/button_click_effect.h"
+#include "battle/allies/button_click_effect.h"
 
 #include "scene/signals.h"
 

@@ -14,6 +14,7 @@
 #include "services/usage_statistics.h"
 
 // The page's "?scene=NAME", for starting straight in a scene while developing; empty when none.
+// clang-format off
 EM_JS(char*, arrowstand_scene_param, (), {
     var v = new URLSearchParams(location.search).get("scene") || "";
     var n = lengthBytesUTF8(v) + 1;
@@ -21,6 +22,7 @@ EM_JS(char*, arrowstand_scene_param, (), {
     stringToUTF8(v, p, n);
     return p;
 });
+// clang-format on
 
 namespace {
 // Only the game's own scenes may be asked for from the address bar.
@@ -54,9 +56,11 @@ int main() {
         services::installUsageStatistics(statistics);
     }
     if (!app->start()) {
+        // clang-format off
         EM_ASM({
-            if (typeof window.onArrowstandFailed == = "function") window.onArrowstandFailed();
+            if (typeof window.onArrowstandFailed === "function") window.onArrowstandFailed();
         });
+        // clang-format on
         return 1;
     }
     // A start straight in another scene than the boot scene gets the run's service objects here.

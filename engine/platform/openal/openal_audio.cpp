@@ -1,4 +1,4 @@
-#include "engine/platform/desktop/desktop_audio.h"
+#include "engine/platform/openal/openal_audio.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,7 +8,6 @@
 
 #include "engine/audio/wav.h"
 #include "engine/core/log.h"
-#include "engine/platform/headless/headless_app.h"
 
 #if defined(ARROWSTAND_HAS_OPENAL)
 #include <AL/al.h>
@@ -183,7 +182,7 @@ private:
 }  // namespace
 #endif
 
-std::unique_ptr<AudioDevice> makeDesktopAudio(const AssetPaths& assets, std::string* note) {
+std::unique_ptr<AudioDevice> makeOpenAlAudio(const AssetPaths& assets, std::string* note) {
     std::string why;
     if (const char* off = std::getenv("ARROWSTAND_NO_AUDIO"); off && *off) {
         why = "sound is switched off (ARROWSTAND_NO_AUDIO)";

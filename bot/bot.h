@@ -19,9 +19,8 @@
 #include "engine/core/random.h"
 
 namespace engine {
-
 class World;
-class Text;
+}  // namespace engine
 
 struct BotOptions {
     uint64_t seed = 1;
@@ -61,8 +60,8 @@ struct BotSummary {
 
 class Bot {
 public:
-    Bot(World& world, uint64_t seed);
-    Bot(World& world, BotOptions options);
+    Bot(engine::World& world, uint64_t seed);
+    Bot(engine::World& world, BotOptions options);
 
     // Decides this frame's input; call before every World::frame.
     void beforeFrame();
@@ -74,40 +73,40 @@ public:
     // A pointer press at where the named HUD button shows; false when it is not on screen.
     bool pressButton(const std::string& name);
     // Where a world point shows on screen; false when it is behind the camera or off screen.
-    bool project(Vec3 world, Vec2& screen) const;
+    bool project(engine::Vec3 world, engine::Vec2& screen) const;
 
 private:
     enum class Death { None, Waiting, Asked, Watching, Rewarded };
 
     // What the bot holds on to within one scene; looked up again after every scene load.
     struct SceneCache {
-        ObjectRef enemies, hero, levelText, goldText, ability, deathBg, revive, deathMenu, target;
-        std::array<ObjectRef, 3> helpers;
+        engine::ObjectRef enemies, hero, levelText, goldText, ability, deathBg, revive, deathMenu, target;
+        std::array<engine::ObjectRef, 3> helpers;
         std::array<int32_t, 3> prices{};
-        std::array<ObjectRef, 5> hints;
-        ObjectRef menuRoot, menuPlay1, menuPlay, menuVideo, menuGold, menuShop, menuBows, menuArrows;
-        ObjectRef panelBows, panelArrows, panelShop, panelPlay;
+        std::array<engine::ObjectRef, 5> hints;
+        engine::ObjectRef menuRoot, menuPlay1, menuPlay, menuVideo, menuGold, menuShop, menuBows, menuArrows;
+        engine::ObjectRef panelBows, panelArrows, panelShop, panelPlay;
     };
 
     void sceneLoaded();
     void playBattle(bool tutorial);
     void playTutorial();
     void playMenu();
-    bool shopPanel(ObjectRef panel);
+    bool shopPanel(engine::ObjectRef panel);
     bool watchVideo();
     void onDeathScreen();
     void heroBack();
-    bool pressAt(ObjectRef o, const char* tag);
-    void tapScreen(Vec2 at);
+    bool pressAt(engine::ObjectRef o, const char* tag);
+    void tapScreen(engine::Vec2 at);
     void releaseSticks();
-    void aimAt(ObjectRef hero, Vec3 target, float pace);
-    void scanEnemies(ObjectRef& front);
+    void aimAt(engine::ObjectRef hero, engine::Vec3 target, float pace);
+    void scanEnemies(engine::ObjectRef& front);
     void hire(int32_t gold);
-    int32_t readNumber(ObjectRef textObject) const;
+    int32_t readNumber(engine::ObjectRef textObject) const;
 
-    World& w_;
+    engine::World& w_;
     BotOptions options_;
-    Random rng_;
+    engine::Random rng_;
     BotSummary summary_;
     SceneCache c_;
     uint64_t loads_ = ~uint64_t(0);
@@ -127,9 +126,9 @@ private:
     int shopPhase_ = 0;  // 0 bows to see, 1 arrows to see, 2 done
     bool boughtHere_ = false;
     int32_t battleHires_ = 0;
-    double nextRead_ = 0;  // real time of the next reading of the HUD's numbers
-    int32_t gold_ = -1;    // the battle gold last read
-    ObjectRef front_;      // the enemy the bot aims at
+    double nextRead_ = 0;      // real time of the next reading of the HUD's numbers
+    int32_t gold_ = -1;        // the battle gold last read
+    engine::ObjectRef front_;  // the enemy the bot aims at
     int scanFrame_ = 0;
     float nextJump_ = 0, nextHire_ = 0, nextLapse_ = 0;  // scaled time of the next attempt
     bool lapsing_ = false;
@@ -140,5 +139,3 @@ private:
     std::unordered_set<uint64_t> deadEnemies_;
     int64_t touchId_ = -5000;
 };
-
-}  // namespace engine
