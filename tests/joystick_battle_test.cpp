@@ -16,7 +16,10 @@ namespace {
 struct Battle {
     HeadlessApp app{AppOptions::inMemory()};
     ObjectRef hero;
-    Battle() {
+    // A screen of the given size in points, at a device pixel ratio.
+    explicit Battle(Vec2 points = {1280, 720}, float pixelRatio = 1) {
+        app.world().setScreenSize(points * pixelRatio);
+        app.world().setPixelRatio(pixelRatio);
         app.store().set("FirstStarts", 1);
         EXPECT_TRUE(app.start("Battle"));
         app.step(1.f / 60);
@@ -53,6 +56,54 @@ TEST(JoystickBattle, ScriptedTapJumpsAndScriptedAimShoots) {
     EXPECT_EQ(b.shots(), 0u) << "a tap shoots nothing";
     b.run(110);
     EXPECT_GE(b.shots(), 1u) << "holding the right stick off-centre shoots";
+}
+
+// A tap to jump is never also a shot: a finger that drifts a few points on the way (the same
+// distance to the finger at every pixel ratio), or a stick held a hair off-centre, makes the
+// hero jump at the release and looses no arrow, while a drag just past the tap's reach shoots
+// and does not jump.
+TEST(JoystickBattle, ATapThatDriftsJumpsWithoutShooting) {
+    struct Case {
+        const char* name;
+        float pixelRatio;
+        Vec2 drift;  // points (CSS pixels in the browser)
+        bool scripted;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"finger drifts 10 points", 1, {8, -6}, false, true},
+        {"finger drifts 10 points at ratio 3", 3, {8, -6}, false, true},
+        {"finger drifts 14 points at ratio 2", 2, {0, 14}, false, true},
+        {"stick a hair off-centre", 1, {4, -3}, true, true},
+        {"finger drags 20 points", 1, {16, -12}, false, false},
+        {"finger drags 20 points at ratio 3", 3, {16, -12}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Battle b({844, 390}, c.pixelRatio);
+        b.run(70);  // reloaded: a drag would shoot at once
+        Input& in = b.app.world().input();
+        Vec2 s = b.app.world().screenSize();
+        Vec2 at{0.75f * s.x, 0.5f * s.y}, drift = c.drift * c.pixelRatio;
+        if (c.scripted) {
+            in.setAxis("Horizontal2", drift.x / b.fullDrag());
+            in.setAxis("Vertical2", drift.y / b.fullDrag());
+            b.run(4);
+            in.setAxis("Horizontal2", 0);
+            in.setAxis("Vertical2", 0);
+        } else {
+            in.touchDown(3, at);
+            b.run(1);
+            in.touchMove(3, at + drift * 0.5f);
+            b.run(1);
+            in.touchMove(3, at + drift);
+            b.run(2);
+            in.touchUp(3, at + drift);
+        }
+        b.run(2);
+        EXPECT_EQ(b.controllers().inAir(), c.jumps);
+        EXPECT_EQ(b.shots(), c.jumps ? 0u : 1u);
+    }
 }
 
 TEST(JoystickBattle, TwoThumbsWalkAndAimAtOnce) {

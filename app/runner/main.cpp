@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "after the last frame, draw it offscreen into this PNG file");
     cli.add_option("--width", width, "screen width in pixels")->check(CLI::Range(16, 8192));
     cli.add_option("--height", height, "screen height in pixels")->check(CLI::Range(16, 8192));
+    float pixelRatio = 1.f;
+    cli.add_option("--pixel-ratio", pixelRatio,
+                   "device pixels per point, as a phone's browser has (sizes for a finger are in points)")
+        ->check(CLI::Range(0.5, 8.0));
     cli.add_flag("--verbose", verbose, "print the engine's info lines");
     bool bot = false;
     int32_t levels = -1;
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     options.seed = seed;
     engine::HeadlessApp app(options);
     app.world().setScreenSize({float(width), float(height)});
+    app.world().setPixelRatio(pixelRatio);
 #ifndef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
         std::fprintf(stderr, "error: this runner was built without SDL2 and GLESv2 and cannot draw screenshots\n");

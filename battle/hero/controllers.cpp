@@ -26,7 +26,10 @@ namespace {
 constexpr float kBowDamage[11] = {30, 30, 34, 38, 42, 46, 50, 55, 60, 65, 72};
 constexpr float kArrowReload[11] = {1.f, 1.f, 0.95f, 0.9f, 0.85f, 0.8f, 0.75f, 0.68f, 0.6f, 0.5f, 0.4f};
 
-constexpr float kJumpArmPixels = 15.f;  // a tap that stays this close to the base is a jump
+// A tap that stays this close to the base is a jump, in points (device pixels / pixel ratio),
+// so that the window is the same size to the finger on every screen. The right joystick
+// reports no aim within it, so a tap that jumps never also shoots.
+constexpr float kJumpArmPoints = 15.f;
 constexpr float kJumpImpulse = 12.f;
 constexpr float kRightBound = 38.f;
 constexpr float kLeftBound = -140.f;
@@ -48,13 +51,12 @@ void Controllers::onCreate() {
 
 void Controllers::onStart() {
     // A hero placed from its own file cannot point at the joysticks: it then takes the right
-    // joystick's held part and its base.
-    if (!joyRight || !joyRight2) {
-        if (ObjectRef stickObj = world().find("JoystickRight")) {
-            if (auto* joy = stickObj.getComponent<Joystick>()) {
-                if (!joyRight) joyRight = joy->held;
-                if (!joyRight2) joyRight2 = joy->base;
-            }
+    // joystick's held part and its base. The joystick keeps quiet within the jump's window.
+    if (ObjectRef stickObj = world().find("JoystickRight")) {
+        if (auto* joy = stickObj.getComponent<Joystick>()) {
+            if (!joyRight) joyRight = joy->held;
+            if (!joyRight2) joyRight2 = joy->base;
+            joy->deadZone = kJumpArmPoints;
         }
     }
     HeroName.setParent(ObjectRef{}, true);
@@ -121,7 +123,8 @@ void Controllers::onUpdate(float dt) {
         RigidBody* body = self.getComponent<RigidBody>();
         if (joyRight.activeInHierarchy() && !stopMove) {
             jumpedgo = false;
-            if (distance(joyRight.position(), joyRight2.position()) < kJumpArmPixels && !jumped) jumpedgo = true;
+            float window = kJumpArmPoints * world().pixelRatio();
+            if (distance(joyRight.position(), joyRight2.position()) < window && !jumped) jumpedgo = true;
         } else if (jumpedgo) {
             jumpedgo = false;
             signals::setWorldY(self, 0.1f);

@@ -132,10 +132,13 @@ void Joystick::updateHidden() {
 
 void Joystick::report(Input& in) {
     value_ = {};
-    if (mode_ == Mode::Driven) {
+    // The dead zone is measured where the knob stands, whatever holds it, so that a stick held
+    // a hair off-centre by a script or a gamepad reports nothing either.
+    bool outside = knobOffset_.length() >= deadZone * world().pixelRatio();
+    if (mode_ == Mode::Driven && outside) {
         value_ = clampLength(
             {in.externalAxis(horizontalAxis), verticalAxis.empty() ? 0.f : in.externalAxis(verticalAxis)}, 1.f);
-    } else if (mode_ != Mode::Released && knobOffset_.length() > deadZone) {
+    } else if (mode_ != Mode::Released && mode_ != Mode::Driven && outside) {
         value_ = clampLength(knobOffset_ * (1.f / fullDragPixels()), 1.f);
     }
     if (!verticalAxis.empty())

@@ -13,7 +13,9 @@
 // on other screens both scale with the screen's height, as the drag length does.
 //
 // Values: the axes report (knob - base) / fullDrag, length at most 1, 0 when centred or
-// released. fullDrag 0 means a screen height / 2.7.
+// released, and 0 while the knob is closer to the base than the dead zone. fullDrag 0 means a
+// screen height / 2.7. The dead zone is in points (World::pixelRatio), so that it is the same
+// size to the finger on every screen; past it the value is not rescaled.
 //
 // Other sources: a value given to Input::setAxis for one of the joystick's axes (keys, a
 // gamepad's stick, a script line "axis NAME VALUE") holds the joystick with the knob at
@@ -52,7 +54,7 @@ public:
     ObjectRef held;
     float fullDrag = 0.f;          // pixels of drag for a value of 1; 0: screen height / 2.7
     float travel = 1.2f;           // how far the knob may leave the base, in full drags
-    float deadZone = 0.f;          // pixels of drag that still report 0
+    float deadZone = 0.f;          // points of drag that still report 0
     bool floating = true;          // the base jumps to where the finger lands
     std::string yieldTo;           // a finger that lands on a collider with this tag is not taken
     float yieldRayLength = 100.f;  // how far the ray for yieldTo reaches (scene units)

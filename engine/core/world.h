@@ -208,6 +208,11 @@ public:
     // The screen the game is drawn on, in pixels.
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
+    // Device pixels per point, the unit of sizes meant for a finger: a CSS pixel in the
+    // browser (its device pixel ratio); 1 on the desktop and headless unless the platform says
+    // otherwise.
+    float pixelRatio() const { return pixelRatio_; }
+    void setPixelRatio(float ratio) { pixelRatio_ = ratio > 0.f ? ratio : 1.f; }
     // Keeps a part for the world's life; parts are told of a frame in the order they came.
     WorldPart& addPart(std::unique_ptr<WorldPart> part);
 
@@ -470,6 +475,7 @@ private:
     Store* memoryStore_ = nullptr;
     Input* input_ = nullptr;
     Vec2 screen_{1280, 720};
+    float pixelRatio_ = 1.f;
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;

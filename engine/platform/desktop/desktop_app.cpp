@@ -194,7 +194,16 @@ int DesktopApp::run() {
     }
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     World& world = core_.world();
-    world.setScreenSize(view_.drawableSize());
+    // The screen in drawing pixels, and how many of them a window point holds (2 on a
+    // high-density display that draws at its full resolution, else 1).
+    auto fitScreen = [&] {
+        Vec2 pixels = view_.drawableSize();
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(view_.nativeWindow()), &ww, &wh);
+        world.setScreenSize(pixels);
+        world.setPixelRatio(wh > 0 && pixels.y > 0 ? pixels.y / float(wh) : 1.f);
+    };
+    fitScreen();
     world.setSystemLanguage(systemLanguageFromEnvironment());
     std::string audioNote;
     std::unique_ptr<AudioDevice> audio = makeOpenAlAudio(options_.app.assets, &audioNote);
@@ -219,7 +228,7 @@ int DesktopApp::run() {
             if (e.type == SDL_QUIT)
                 running = false;
             else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                world.setScreenSize(view_.drawableSize());
+                fitScreen();
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
                 view_.toggleFullscreen();
             int ww = 0, wh = 0;

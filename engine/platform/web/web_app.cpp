@@ -118,6 +118,8 @@ struct WebApp::Impl {
             pixels = {float(w), float(h)};
             app.core_.world().setScreenSize(pixels);
         }
+        // Sizes meant for a finger are in CSS pixels.
+        app.core_.world().setPixelRatio(float(ratio));
         input->setSurface({float(cssW), float(cssH)}, pixels);
     }
 
