@@ -106,6 +106,64 @@ TEST(JoystickBattle, ATapThatDriftsJumpsWithoutShooting) {
     }
 }
 
+namespace {
+// Where a joystick's picture of a sprite is drawn: its centre and radius in screen pixels.
+struct Circle {
+    Vec2 centre;
+    float radius = 0;
+};
+Circle drawn(ObjectRef stick, const char* sprite) {
+    for (SpriteRenderer* r : stick.getComponentsInChildren<SpriteRenderer>())
+        if (r->sprite.name() == sprite) {
+            ObjectRef o = r->object();
+            return {{o.position().x, o.position().y}, 0.5f * r->size.x * o.lossyScale().x};
+        }
+    ADD_FAILURE() << "no " << sprite;
+    return {};
+}
+}  // namespace
+
+// A finger far past the rim, from where it lands near the screen's edges: the knob is drawn
+// within its ring and the ring whole on the screen, while the drag keeps its full travel for
+// the aim.
+TEST(JoystickBattle, TheKnobStaysOnItsRingAndTheRingOnTheScreen) {
+    for (Vec2 screen : {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2340, 1080}, Vec2{2520, 1080}}) {
+        for (Vec2 land : {Vec2{0.97f, 0.03f}, Vec2{0.7f, 0.02f}, Vec2{0.99f, 0.98f}}) {
+            SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) + " at " +
+                         std::to_string(land.x) + "," + std::to_string(land.y));
+            Battle b(screen);
+            World& w = b.app.world();
+            ObjectRef stick = w.find("JoystickRight");
+            Input& in = w.input();
+            Vec2 at{land.x * screen.x, land.y * screen.y};
+            in.touchDown(4, at);
+            b.run(1);
+            // Down and to the right, well past a full drag (the arrow flies up and to the left).
+            Vec2 far = at + Vec2{0.9f, -0.6f} * b.fullDrag() * 2.f;
+            in.touchMove(4, far);
+            b.run(2);
+            ASSERT_TRUE(stick.getComponent<Joystick>()->heldByFinger());
+            EXPECT_NEAR(Vec2(in.axis("Horizontal2"), in.axis("Vertical2")).length(), 1.f, 1e-4f) << "full drag";
+            EXPECT_GE(distance(w.find("JoystickBase2").position(), w.find("Stick2").position()), b.fullDrag())
+                << "the hero still measures a full drag";
+            Circle ring = drawn(stick, "hud/joy_base"), knob = drawn(stick, "hud/joy_knob");
+            EXPECT_LE((knob.centre - ring.centre).length() + knob.radius, ring.radius + 0.01f)
+                << "the knob is drawn within its ring";
+            EXPECT_GE(ring.centre.x - ring.radius, -0.01f);
+            EXPECT_GE(ring.centre.y - ring.radius, -0.01f);
+            EXPECT_LE(ring.centre.x + ring.radius, screen.x + 0.01f);
+            EXPECT_LE(ring.centre.y + ring.radius, screen.y + 0.01f);
+            in.touchUp(4, far);
+            b.run(2);
+            ring = drawn(stick, "hud/joy_base");
+            knob = drawn(stick, "hud/joy_knob");
+            EXPECT_EQ(ring.centre, knob.centre) << "released: the knob is back in the middle";
+            Vec3 rest = w.find("JoystickBase2").position();
+            EXPECT_EQ(ring.centre, Vec2(rest.x, rest.y)) << "and the ring at its rest place";
+        }
+    }
+}
+
 TEST(JoystickBattle, TwoThumbsWalkAndAimAtOnce) {
     Battle b;
     Vec2 s = b.app.world().screenSize();

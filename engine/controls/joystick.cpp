@@ -106,6 +106,31 @@ void Joystick::placeKnob(Vec2 point) {
         Vec3 k = knob.position();
         knob.setPosition({b.x + knobOffset_.x, b.y + knobOffset_.y, k.z});
     }
+    placeLooks();
+}
+
+void Joystick::placeLooks() {
+    if (!ring && !drawnKnob) return;
+    Vec2 centre = basePoint();
+    float r = ringRadius * screenScale_;
+    // Out of view when hidden; otherwise whole on the screen, as far as the screen is large.
+    if (!hidden && r > 0.f) {
+        Vec2 screen = world().screenSize();
+        auto keepIn = [r](float v, float extent) {
+            return extent >= 2.f * r ? std::clamp(v, r, extent - r) : 0.5f * extent;
+        };
+        centre = {keepIn(centre.x, screen.x), keepIn(centre.y, screen.y)};
+    }
+    if (ring) {
+        Vec3 p = ring.position();
+        ring.setPosition({centre.x, centre.y, p.z});
+    }
+    if (drawnKnob) {
+        float reach = std::max(0.f, ringRadius - knobRadius) * screenScale_;
+        Vec2 k = centre + (r > 0.f ? clampLength(knobOffset_, reach) : knobOffset_);
+        Vec3 p = drawnKnob.position();
+        drawnKnob.setPosition({k.x, k.y, p.z});
+    }
 }
 
 bool Joystick::yields(Vec2 screenPoint) const {

@@ -7,6 +7,12 @@
 //   knob:  follows the finger, at most travel x fullDrag from the base
 //   held:  active only while the joystick is held (make it a child of the knob to mark the
 //          finger; its distance to the base tells a tap from a drag)
+//   ring, drawnKnob (optional): what the player sees of the base and the knob, such as
+//          children of theirs with the pictures (radii ringRadius and knobRadius). The ring is
+//          drawn at the base, moved no more than it takes to keep it whole on the screen (a
+//          finger that lands near an edge); the drawn knob follows the knob but stays within
+//          the ring. The base and the knob themselves keep the drag's full travel for the axes
+//          and for whoever measures the drag between them.
 //
 // Screen sizes: with referenceHeight set, the base and knob are drawn at their set size, and the
 // base rests at its set place (from the rectangle's corner), on a screen that many pixels high;
@@ -52,6 +58,10 @@ public:
     ObjectRef base;
     ObjectRef knob;
     ObjectRef held;
+    ObjectRef ring;
+    ObjectRef drawnKnob;
+    float ringRadius = 0.f;        // pixels at referenceHeight (scaled like the base); 0: no ring
+    float knobRadius = 0.f;        // the drawn knob's, likewise
     float fullDrag = 0.f;          // pixels of drag for a value of 1; 0: screen height / 2.7
     float travel = 1.2f;           // how far the knob may leave the base, in full drags
     float deadZone = 0.f;          // points of drag that still report 0
@@ -81,6 +91,10 @@ public:
             .field("base", &Joystick::base)
             .field("knob", &Joystick::knob)
             .field("held", &Joystick::held)
+            .field("ring", &Joystick::ring)
+            .field("drawnKnob", &Joystick::drawnKnob)
+            .field("ringRadius", &Joystick::ringRadius)
+            .field("knobRadius", &Joystick::knobRadius)
             .field("fullDrag", &Joystick::fullDrag)
             .field("travel", &Joystick::travel)
             .field("deadZone", &Joystick::deadZone)
@@ -98,6 +112,7 @@ private:
     void hold(Mode m, Vec2 basePoint);
     void release();
     void placeKnob(Vec2 point);
+    void placeLooks();
     Vec2 basePoint() const;
     void report(Input& in);
     bool yields(Vec2 screenPoint) const;
