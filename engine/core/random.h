@@ -1,6 +1,7 @@
 // Seedable random numbers, the same sequence on every platform and compiler.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -17,6 +18,8 @@ public:
     float range(float a, float b);
     // Uniform float in [0, 1].
     float value01();
+    // The generator's whole state (what the next draws depend on).
+    std::array<uint32_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
 
 private:
     uint32_t s_[4];

@@ -95,6 +95,7 @@ uint32_t World::allocObject() {
     resetKeepingStorage(d);
     d.gen = gen;
     d.used = true;
+    d.serial = objectsCreated_++;
     ++liveObjects_;
     return index;
 }
@@ -195,6 +196,18 @@ std::vector<ObjectRef> World::roots() const {
     std::vector<ObjectRef> out;
     for (uint32_t i = 0; i < objects_.size(); ++i)
         if (objects_[i].used && objects_[i].parent == kNone && !objects_[i].asset) out.push_back(ref(i));
+    return out;
+}
+
+std::vector<ObjectRef> World::rootsInCreationOrder() const {
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].used && objects_[i].parent == kNone) found.push_back(i);
+    std::sort(found.begin(), found.end(),
+              [&](uint32_t a, uint32_t b) { return objects_[a].serial < objects_[b].serial; });
+    std::vector<ObjectRef> out;
+    out.reserve(found.size());
+    for (uint32_t i : found) out.push_back(ref(i));
     return out;
 }
 

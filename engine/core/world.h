@@ -27,8 +27,9 @@ namespace engine {
 class World;
 class Collider;
 class AudioDevice;
-class Input;  // engine/input/input.h
-class Store;  // engine/store/store.h
+class Digest;  // engine/core/world_hash.h
+class Input;   // engine/input/input.h
+class Store;   // engine/store/store.h
 
 // A piece of the world that a module above the core keeps in it (the frame's input, the
 // store): owned by the world and told when each frame starts (step 2, before the input hooks)
@@ -38,6 +39,9 @@ public:
     virtual ~WorldPart() = default;
     virtual void frameStarts(World&) {}
     virtual void frameEnds(World&) {}
+    // Folds what the part keeps that belongs to the game's state into the world's digest
+    // (engine/core/world_hash.h); the frame's input does not, it is gone by the frame's end.
+    virtual void digest(const World&, Digest&) const {}
 };
 
 // Builds a scene's objects into the world by name; see engine/assets/scene_loader.h.
@@ -89,6 +93,9 @@ public:
     // The object (made a root if needed) survives scene loads with its subtree.
     void keepAcrossLoads(ObjectRef obj);
     std::vector<ObjectRef> roots() const;
+    // Every root, templates too, in the order the objects were created (which slot an object
+    // takes plays no part).
+    std::vector<ObjectRef> rootsInCreationOrder() const;
     size_t objectCount() const { return liveObjects_; }
     ObjectRef mainCamera() const { return mainCamera_; }
     void setMainCamera(ObjectRef cam) { mainCamera_ = cam; }
@@ -185,12 +192,15 @@ public:
 
     // ---- services ----
     Random& random() { return random_; }
+    const Random& random() const { return random_; }
     // The persistent store (engine/store/store.h): one in memory unless setStore gave another.
     // A change is written out at the end of the frame.
     Store& store() {
         if (!store_) return makeStore();
         return *store_;
     }
+    // The store in use, or null while nothing has asked for one.
+    const Store* storeIfMade() const { return store_; }
     void setStore(Store* s);  // null: back to the world's memory store
     // The frame's input (engine/input/input.h), latched at the start of every frame.
     Input& input() {
@@ -215,6 +225,7 @@ public:
     void setPixelRatio(float ratio) { pixelRatio_ = ratio > 0.f ? ratio : 1.f; }
     // Keeps a part for the world's life; parts are told of a frame in the order they came.
     WorldPart& addPart(std::unique_ptr<WorldPart> part);
+    const std::vector<std::unique_ptr<WorldPart>>& parts() const { return parts_; }
 
     // ---- the object store, for ObjectRef and the engine's systems ----
     // A removed object's slot keeps its generation until it is reused, so `used` decides.
@@ -313,6 +324,7 @@ public:
         // it without a walk over the components. It lies beside the component list, which a
         // contact's delivery fetches ahead anyway.
         Component* triggerComponent = nullptr;
+        uint64_t serial = 0;  // how many objects the world had created before this one
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -385,6 +397,7 @@ private:
     mutable uint64_t transformStamp_ = 0;
     std::vector<uint32_t> freeObjects_;
     size_t liveObjects_ = 0;
+    uint64_t objectsCreated_ = 0;
     std::vector<ComponentSlot> comps_;
     std::vector<uint32_t> freeComps_;
     std::vector<std::vector<Component*>> byType_;

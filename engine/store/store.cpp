@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include "engine/core/world.h"
+#include "engine/core/world_hash.h"
 
 namespace engine {
 
@@ -12,6 +13,11 @@ constexpr int kRetryInterval = 60;  // flushes (about a second) between attempts
 struct StorePart : WorldPart {
     Store memory;
     void frameEnds(World& world) override { world.store().flush(); }
+    void digest(const World& world, Digest& d) const override {
+        const StoreValues& values = world.storeIfMade()->values();
+        d.add(uint64_t(values.size()));
+        for (const auto& [key, value] : values) d.add(key).add(value);
+    }
 };
 }  // namespace
 
