@@ -25,7 +25,7 @@ dirs=()
 for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path 'engine/platform/desktop/*' | sort)
 sources+=(app/web/main.cpp)
-cflags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I$root -isystem $root/$out/include -isystem $root/$out/include/stb"
+cflags="-std=c++20 -O2 -ffp-contract=off -fexceptions -Wall -Wextra -Werror -I$root -isystem $root/$out/include -isystem $root/$out/include/stb"
 cflags+=" -DARROWSTAND_SOURCE_ASSETS=\\\"/assets\\\" -DARROWSTAND_GENERATED_ASSETS=\\\"/generated\\\" -DARROWSTAND_HAS_OPENAL=1"
 {
   echo "cflags = $cflags"

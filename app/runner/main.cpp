@@ -8,14 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "bot/bot.h"
+#include "app/run/headless_run.h"
 #include "engine/core/log.h"
-#include "engine/platform/headless/headless_app.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
 #endif
-#include "scene/run_services.h"
-#include "scene/scene_names.h"
 
 namespace {
 
@@ -106,18 +103,29 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1e9));
     bool noStartVideo = false;
     cli.add_flag("--bot-no-start-video", noStartVideo, "with --bot: skip the menu's start-coins video");
+    bool hash = false;
+    cli.add_flag("--hash", hash,
+                 "print the run's hash at the end (the world's state every 60 frames and at the end, and the "
+                 "usage-statistics events, which the run then keeps in memory)");
     CLI11_PARSE(cli, argc, argv);
     botOptions.seed = seed;
     botOptions.watchStartVideo = !noStartVideo;
 
     engine::setLogVerbose(verbose);
-    engine::AppOptions options;
-    if (!dataDir.empty()) options.dataDir = dataDir;
-    options.memoryStore = memory;
-    options.seed = seed;
-    engine::HeadlessApp app(options);
-    app.world().setScreenSize({float(width), float(height)});
-    app.world().setPixelRatio(pixelRatio);
+    HeadlessRunOptions run;
+    if (!dataDir.empty()) run.app.dataDir = dataDir;
+    run.app.memoryStore = memory;
+    run.app.seed = seed;
+    run.scene = scene;
+    run.screen = {float(width), float(height)};
+    run.pixelRatio = pixelRatio;
+    run.dt = float(dt);
+    run.frames = frames;
+    run.seconds = seconds;
+    run.levels = levels;
+    run.battleSeconds = battleSeconds;
+    run.hash = hash;
+    if (bot) run.bot = botOptions;
 #ifndef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
         std::fprintf(stderr, "error: this runner was built without SDL2 and GLESv2 and cannot draw screenshots\n");
@@ -134,59 +142,43 @@ int main(int argc, char** argv) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string err;
-        auto events = engine::parseInputScript(ss.str(), err);
+        run.script = engine::parseInputScript(ss.str(), err);
         if (!err.empty()) {
             std::fprintf(stderr, "error: %s: %s\n", script.c_str(), err.c_str());
             return 2;
         }
-        app.setScript(std::move(events));
     }
-    if (frames < 0 && seconds < 0 && levels < 0 && battleSeconds < 0) frames = 600;
-    std::unique_ptr<Bot> player;
-    if (bot) player = std::make_unique<Bot>(app.world(), botOptions);
+    if (run.frames < 0 && run.seconds < 0 && run.levels < 0 && run.battleSeconds < 0) run.frames = 600;
+    HeadlessRun session(std::move(run));
+    engine::World& world = session.world();
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
-    if (!app.start(scene)) return 1;
-    // A start straight in another scene than the boot scene gets the run's service objects.
-    makeRunServices(app.world(), app.loader());
+    if (!session.start()) return 1;
     // Every load that takes effect is printed, also a scene loaded again.
-    uint64_t loads = app.world().sceneLoads();
-    std::printf("scene: %s\n", app.world().sceneName().c_str());
+    std::printf("scene: %s\n", world.sceneName().c_str());
     std::fflush(stdout);
-    int64_t n = 0;
-    while ((frames < 0 || n < frames) && (seconds < 0 || app.world().realTime() < seconds)) {
-        if (player) {
-            player->beforeFrame();
-            if (player->finished()) break;
-            if (levels >= 0 && player->summary().level >= levels) break;
-            if (battleSeconds >= 0 && player->summary().battleSeconds >= battleSeconds) break;
+    size_t loadsShown = 0;
+    while (session.step()) {
+        if (reportEvery > 0 && world.scaledTime() >= nextReport) {
+            reportLive(world);
+            nextReport = world.scaledTime() + reportEvery;
         }
-        app.step(float(dt));
-        if (reportEvery > 0 && app.world().scaledTime() >= nextReport) {
-            reportLive(app.world());
-            nextReport = app.world().scaledTime() + reportEvery;
-        }
-        ++n;
-        if (app.world().sceneLoads() != loads) {
-            loads = app.world().sceneLoads();
-            std::printf("scene: %s (frame %lld)\n", app.world().sceneName().c_str(), static_cast<long long>(n));
+        for (; loadsShown < session.sceneLoads().size(); ++loadsShown) {
+            const HeadlessRun::SceneLoad& load = session.sceneLoads()[loadsShown];
+            std::printf("scene: %s (frame %lld)\n", load.scene.c_str(), static_cast<long long>(load.frame));
             // What is alive right after a load: the new scene and what survives loads. The same
             // scene loaded again must start with the same count.
             if (reportEvery > 0)
-                std::printf("live at load: %s, objects %zu\n", app.world().sceneName().c_str(),
-                            app.world().objectCount());
+                std::printf("live at load: %s, objects %zu\n", load.scene.c_str(), world.objectCount());
             std::fflush(stdout);
         }
     }
 #ifdef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
         // A scene loaded by the last frame is drawn once its components have started, a frame on.
-        if (!app.world().readyToDraw()) {
-            app.step(float(dt));
-            ++n;
-        }
+        if (!world.readyToDraw()) session.playFrame();
         std::string err;
-        if (!engine::takeScreenshot(app.world(), screenshot, err)) {
+        if (!engine::takeScreenshot(world, screenshot, err)) {
             std::fprintf(stderr, "error: screenshot: %s\n", err.c_str());
             return 1;
         }
@@ -194,14 +186,15 @@ int main(int argc, char** argv) {
     }
 #endif
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    app.shutdown();
-    std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(n), app.world().scaledTime());
-    if (player) {
+    session.finish();
+    std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(session.frames()), world.scaledTime());
+    if (session.bot()) {
         double now, peak;
         memoryMb(now, peak);
-        std::printf("%s\n", player->summaryText().c_str());
+        std::printf("%s\n", session.bot()->summaryText().c_str());
         std::printf("bot speed: %.1f s of game time in %.2f s of wall time: %.0fx real time; peak rss %.1f MB\n",
-                    app.world().scaledTime(), wall, wall > 0 ? app.world().realTime() / wall : 0.0, peak);
+                    world.scaledTime(), wall, wall > 0 ? world.realTime() / wall : 0.0, peak);
     }
+    if (hash) std::printf("hash: %s\n", hashText(session.hash()).c_str());
     return 0;
 }

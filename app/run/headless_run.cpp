@@ -1,0 +1,83 @@
+#include "app/run/headless_run.h"
+
+#include <cstdio>
+
+#include "scene/run_services.h"
+#include "services/usage_statistics.h"
+
+HeadlessRun::HeadlessRun(HeadlessRunOptions options) : options_(std::move(options)), app_(options_.app) {
+    if (options_.hash) {
+        // Installed before the first scene, so the analytics bridge reports to it.
+        events_ = std::make_shared<services::MemoryUsageStatistics>();
+        services::installUsageStatistics(events_);
+    }
+    app_.world().setScreenSize(options_.screen);
+    app_.world().setPixelRatio(options_.pixelRatio);
+    app_.setScript(std::move(options_.script));
+    if (options_.bot) bot_ = std::make_unique<Bot>(app_.world(), *options_.bot);
+}
+
+HeadlessRun::~HeadlessRun() {
+    finish();
+}
+
+bool HeadlessRun::start() {
+    if (!app_.start(options_.scene)) return false;
+    // A start straight in another scene than the boot scene gets the run's service objects.
+    makeRunServices(app_.world(), app_.loader());
+    lastLoads_ = app_.world().sceneLoads();
+    return true;
+}
+
+bool HeadlessRun::step() {
+    if (finished_) return false;
+    engine::World& w = app_.world();
+    if (options_.frames >= 0 && frames_ >= options_.frames) return false;
+    if (options_.seconds >= 0 && w.realTime() >= options_.seconds) return false;
+    if (bot_) {
+        bot_->beforeFrame();
+        if (bot_->finished()) return false;
+        const BotSummary& s = bot_->summary();
+        if (options_.levels >= 0 && s.level >= options_.levels) return false;
+        if (options_.battleSeconds >= 0 && s.battleSeconds >= options_.battleSeconds) return false;
+    }
+    playFrame();
+    return true;
+}
+
+void HeadlessRun::playFrame() {
+    engine::World& w = app_.world();
+    app_.step(options_.dt);
+    ++frames_;
+    if (w.sceneLoads() != lastLoads_) {
+        lastLoads_ = w.sceneLoads();
+        loads_.push_back({w.sceneName(), frames_});
+    }
+    if (options_.hash) hash_.afterFrame(w);
+}
+
+void HeadlessRun::finish() {
+    if (finished_) return;
+    finished_ = true;
+    app_.shutdown();
+    if (options_.hash) hash_.finish(app_.world(), events());
+}
+
+std::vector<std::string> HeadlessRun::events() const {
+    return events_ ? events_->events() : std::vector<std::string>{};
+}
+
+std::string HeadlessRun::sceneLoadsText() const {
+    std::string out;
+    for (const SceneLoad& l : loads_) {
+        if (!out.empty()) out += ' ';
+        out += l.scene + "@" + std::to_string(l.frame);
+    }
+    return out;
+}
+
+std::string hashText(uint64_t hash) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(hash));
+    return buf;
+}
