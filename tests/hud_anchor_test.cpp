@@ -45,3 +45,32 @@ TEST(HudAnchor, FollowsTheViewAsTheFieldOfViewAndDepthChange) {
     w.frame(0.02f);
     expectAt(40.f, 4.f, "back to the perspective view");
 }
+
+// A notch on the left and a bar at the top push the anchors in by as much of the view as they
+// cover of the screen; the far corner stays where it was.
+TEST(HudAnchor, KeepsClearOfTheScreensInsets) {
+    World w;
+    w.setScreenSize({1000, 500});
+    ObjectRef camObj = w.create("Main Camera");
+    Camera& cam = w.addComponent<Camera>(camObj);
+    cam.orthographic = true;
+    cam.orthoSize = 5.f;  // the view is 20 x 10 units: 50 pixels a unit
+    w.setMainCamera(camObj);
+    auto anchored = [&](const char* name, Vec2 anchor) {
+        ObjectRef o = w.create(name, camObj);
+        HudAnchor& h = w.addComponent<HudAnchor>(o);
+        h.anchor = anchor;
+        h.offset = {0.5f, -0.5f};
+        return o;
+    };
+    ObjectRef topLeft = anchored("topLeft", {-1, 1}), bottomRight = anchored("bottomRight", {1, -1});
+    w.frame(0.02f);
+    EXPECT_FLOAT_EQ(topLeft.localPosition().x, -9.5f);
+    EXPECT_FLOAT_EQ(topLeft.localPosition().y, 4.5f);
+    w.setSafeArea({100, 0, 25, 0});
+    w.frame(0.02f);
+    EXPECT_FLOAT_EQ(topLeft.localPosition().x, -7.5f);
+    EXPECT_FLOAT_EQ(topLeft.localPosition().y, 4.f);
+    EXPECT_FLOAT_EQ(bottomRight.localPosition().x, 10.5f);
+    EXPECT_FLOAT_EQ(bottomRight.localPosition().y, -5.5f);
+}

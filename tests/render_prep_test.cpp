@@ -298,6 +298,114 @@ TEST(RenderPrep, WithoutCameraOnlyScreenLayersDraw) {
     EXPECT_EQ(s.list.batches[0].texture, Texture::Font);
 }
 
+// A layer laid out for a 720-unit-high screen: on a screen twice as high everything on it is
+// twice as large in pixels, in the same place relative to the screen, and a finger finds it there.
+TEST(RenderPrep, ScaledScreenLayerKeepsSizesRelativeToTheHeightAndKeepsClearOfTheInsets) {
+    Scene s;
+    ObjectRef hud = s.world.create("Hud");
+    hud.addComponent<ScreenLayer>().referenceHeight = 720;
+    SpriteRenderer& corner = s.sprite("corner", {0, 0, 0}, 0, hud);
+    auto& rect = corner.object().addComponent<UiRect>();
+    rect.size = {100, 40};
+    rect.anchor = {1, 1};
+    rect.anchoredPosition = {-60, -30};
+    rect.layout();
+    // A child rectangle anchored to its parent's lower-left corner.
+    SpriteRenderer& inner = s.sprite("inner", {0, 0, 0}, 1, corner.object());
+    auto& innerRect = inner.object().addComponent<UiRect>();
+    innerRect.size = {20, 10};
+    innerRect.pivot = {0, 0};
+    inner.pivot = {0, 0};
+    innerRect.layout();
+    struct Case {
+        Vec2 screen;
+        ScreenInsets insets;
+        bool safe;
+        Vec2 centre, size, innerCorner;
+    } cases[] = {
+        {{1280, 720}, {}, true, {1220, 690}, {100, 40}, {1170, 670}},
+        {{2560, 1440}, {}, true, {2440, 1380}, {200, 80}, {2340, 1340}},
+        {{1600, 720}, {}, true, {1540, 690}, {100, 40}, {1490, 670}},
+        // A notch on the right and a bar at the top: the corner keeps clear of both.
+        {{2560, 1440}, {40, 90, 30, 0}, true, {2350, 1350}, {200, 80}, {2250, 1310}},
+        // A rectangle that asks for the whole screen ignores them.
+        {{2560, 1440}, {40, 90, 30, 0}, false, {2440, 1380}, {200, 80}, {2340, 1340}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.screen.x << "x" << k.screen.y << " safe " << k.safe);
+        s.world.setScreenSize(k.screen);
+        s.world.setSafeArea(k.insets);
+        rect.safeArea = k.safe;
+        rect.layout();
+        innerRect.layout();
+        s.build();
+        ASSERT_EQ(s.list.quads(), 2u);
+        EXPECT_NEAR(s.centre(0).x, k.centre.x, 1e-2);
+        EXPECT_NEAR(s.centre(0).y, k.centre.y, 1e-2);
+        EXPECT_NEAR(s.list.vertices[1].x - s.list.vertices[0].x, k.size.x, 1e-2);
+        EXPECT_NEAR(s.list.vertices[2].y - s.list.vertices[1].y, k.size.y, 1e-2);
+        EXPECT_NEAR(s.list.vertices[4].x, k.innerCorner.x, 1e-2);
+        EXPECT_NEAR(s.list.vertices[4].y, k.innerCorner.y, 1e-2);
+        EXPECT_TRUE(rect.contains({k.centre.x + k.size.x * 0.49f, k.centre.y}));
+        EXPECT_FALSE(rect.contains({k.centre.x + k.size.x * 0.51f, k.centre.y}));
+    }
+    // The build alone lays the layer out again when the screen or its insets change.
+    s.world.setScreenSize({1280, 720});
+    s.world.setSafeArea({});
+    rect.safeArea = true;
+    s.build();
+    s.world.setSafeArea({0, 20, 0, 0});
+    s.build();
+    EXPECT_NEAR(s.centre(0).x, 1200, 1e-2);
+}
+
+// Outline and plate are part of the text's own item: one batch, drawn under the letters.
+TEST(RenderPrep, TextOutlineAndPlateDrawWithTheLettersAndItemsTellWhatIsWhat) {
+    Scene s;
+    s.list.keepItems = true;
+    ObjectRef hud = s.world.create("Hud");
+    hud.addComponent<ScreenLayer>().referenceHeight = 360;
+    Text& t = s.text("t", {100, 100, 0}, "Ab", 0, hud);
+    t.size = 30;
+    t.outline = {0, 0, 0, 1};
+    t.backing = {0.1f, 0.1f, 0.1f, 0.5f};
+    s.sprite("icon", {300, 100, 0}, -1, hud).size = {10, 10};
+    s.build();
+    ASSERT_EQ(s.list.batches.size(), 2u);
+    EXPECT_EQ(s.list.batches[1].texture, Texture::Font);
+    // The plate, eight outline copies of the two letters, then the letters.
+    EXPECT_EQ(s.list.batches[1].quadCount, 1u + 8u * 2u + 2u);
+    ASSERT_EQ(s.list.items.size(), 2u);
+    const DrawnItem& icon = s.list.items[0];
+    const DrawnItem& text = s.list.items[1];
+    EXPECT_EQ(icon.kind, DrawnItem::Sprite);
+    EXPECT_EQ(icon.object, s.world.find("icon").id());
+    EXPECT_EQ(text.kind, DrawnItem::Text);
+    EXPECT_EQ(text.firstQuad, 1u);
+    EXPECT_EQ(text.quadCount, 19u);
+    EXPECT_EQ(text.letterQuads, 2u);
+    // Capitals of a 30-unit line on a layer at twice its reference height.
+    EXPECT_NEAR(text.capPixels, sharedFont().capHeight() * 30 * 2, 0.05);
+    EXPECT_GT(sharedFont().capHeight(), 0.55f);
+    EXPECT_LT(sharedFont().capHeight(), 0.7f);
+    // The plate is one flat colour: all four corners sample the font's solid texel.
+    const Vertex* plate = &s.list.vertices[4];
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(plate[k].u, sharedFont().solidTexel().x);
+        EXPECT_FLOAT_EQ(plate[k].v, sharedFont().solidTexel().y);
+    }
+    const Image& im = sharedFont().image();
+    Vec2 st = sharedFont().solidTexel();
+    size_t texel = (size_t(st.y * float(im.height)) * size_t(im.width) + size_t(st.x * float(im.width))) * 4;
+    EXPECT_EQ(im.rgba[texel + 3], 255);
+    // The plate reaches beyond the letters on every side.
+    float lettersX0 = s.list.vertices[size_t(text.firstQuad + 17) * 4].x;
+    EXPECT_LT(plate[0].x, lettersX0);
+    s.list.keepItems = false;
+    s.build();
+    EXPECT_TRUE(s.list.items.empty());
+}
+
 TEST(SpriteAtlas, MissingSpriteIsReportedOnceAndDrawsNothing) {
     LogCapture log;
     Scene s;
@@ -371,6 +479,40 @@ TEST(Font, BakesLatinAndCyrillicAndAligns) {
         "b",
         0, odd);
     EXPECT_EQ(odd.size(), 3u);
+}
+
+TEST(Font, WrapsAtSpacesWithinTheWidth) {
+    const Font& f = sharedFont();
+    const float word = f.width("word"), space = f.width("word word") - 2 * word;
+    struct Case {
+        const char* text;
+        float wrap;
+        int lines;
+    } cases[] = {
+        {"word word word", 0, 1},
+        {"word word word", 3 * word + 2 * space + 0.01f, 1},
+        {"word word word", 2 * word + space + 0.01f, 2},
+        {"word word word", word, 3},
+        // A word wider than the limit keeps a line of its own; '\n' still breaks.
+        {"wordwordword word", word, 2},
+        {"word\nword word", 10 * word, 2},
+        {"", word, 1},
+    };
+    for (const Case& k : cases) {
+        std::vector<GlyphQuad> quads;
+        Font::Box box = f.layout(k.text, 1, quads, k.wrap);
+        EXPECT_EQ(box.lines, k.lines) << k.text << " in " << k.wrap;
+        if (k.wrap > 0 && *k.text) {
+            EXPECT_LE(box.x1 - box.x0, std::max(k.wrap, f.width("wordwordword")) + 1e-4) << k.text;
+            for (const GlyphQuad& g : quads)
+                EXPECT_LE(std::abs(g.x1 + g.x0) * 0.5f, (box.x1 - box.x0) * 0.5f) << k.text;
+        }
+    }
+    // The block of lines stays centred on y 0.
+    std::vector<GlyphQuad> quads;
+    Font::Box box = f.layout("word word word", 0, quads, word);
+    EXPECT_NEAR(box.y0, -box.y1, 1e-5);
+    EXPECT_GT(box.y1 - box.y0, 2.99f);
 }
 
 TEST(Font, DecodesUtf8AndReplacesBrokenBytes) {

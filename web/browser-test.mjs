@@ -299,6 +299,24 @@ try {
   console.log(`battle: ${((f1 - f0) * 1000 / (Date.now() - t0)).toFixed(1)} frames per second in headless Chromium`);
   await page.screenshot({ path: path.join(shots, "8-battle.png") });
 
+  // ---- a notch on the left (the page's safe-area insets): the HUD and the walk stick move clear
+  const notch = 44, bar = 16;
+  const clearOf = async () => [await onScreen("b_hunter"), await onScreen("JoystickBase1"), await onScreen("b_pause")];
+  const open = await clearOf();
+  const notchStyle = await page.addStyleTag({ content: `#safe-area { padding: 0 0 ${bar}px ${notch}px !important; }` });
+  await page.setViewportSize({ width: 840, height: 390 });
+  await frames(10);
+  const kept = await clearOf();
+  const movedBy = (a, b) => (a && b ? b.x - a.x : NaN);
+  check(Math.abs(movedBy(open[0], kept[0]) - notch) < 1.5 && Math.abs(movedBy(open[2], kept[2]) - notch) < 1.5,
+        `with a ${notch} px notch on the left the HUD buttons move right by as much (${JSON.stringify([open, kept])})`);
+  check(Math.abs(movedBy(open[1], kept[1]) - notch) < 1.5 && Math.abs(kept[1].y - open[1].y + bar) < 1.5,
+        `the walk stick keeps clear of the notch and the bottom bar (${JSON.stringify([open[1], kept[1]])})`);
+  await page.screenshot({ path: path.join(shots, "8-battle-notch.png") });
+  await notchStyle.evaluate((e) => e.remove());
+  await page.setViewportSize({ width: 844, height: 390 });
+  await frames(5);
+
   // ---- held upright the page asks to turn the phone; sideways the game shows
   const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
   await page.setViewportSize({ width: 390, height: 844 });

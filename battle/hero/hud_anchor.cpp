@@ -27,7 +27,17 @@ void HudAnchor::place() {
     float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
     float halfH = cam->orthographic ? cam->orthoSize : halfHeightFor(cam->fieldOfView);
     float halfW = halfH * aspect;
+    // The anchors span the part of the view clear of a notch or rounded corners.
+    ScreenInsets in = world().safeArea();
+    float left = -halfW, right = halfW, bottom = -halfH, top = halfH;
+    if (screen.x > 0 && screen.y > 0) {
+        left += 2.f * halfW * in.left / screen.x;
+        right -= 2.f * halfW * in.right / screen.x;
+        bottom += 2.f * halfH * in.bottom / screen.y;
+        top -= 2.f * halfH * in.top / screen.y;
+    }
     ObjectRef o = object();
     Vec3 p = o.localPosition();
-    o.setLocalPosition({anchor.x * halfW + offset.x, anchor.y * halfH + offset.y, p.z});
+    o.setLocalPosition({left + (anchor.x + 1.f) * 0.5f * (right - left) + offset.x,
+                        bottom + (anchor.y + 1.f) * 0.5f * (top - bottom) + offset.y, p.z});
 }

@@ -1,5 +1,6 @@
 // Keeps a HUD object (a child of the battle camera) at a fixed place of the camera's view, so
-// that buttons and texts stay on screen at every window shape and zoom step.
+// that buttons and texts stay on screen at every window shape and zoom step, clear of the
+// screen's notch (World::safeArea).
 #pragma once
 
 #include "battle/first_component.h"

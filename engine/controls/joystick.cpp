@@ -201,9 +201,10 @@ void Joystick::updateAll(World& world) {
         auto* rect = j->object().getComponent<UiRect>();
         if (rect) {
             Vec2 screen = world.screenSize();
+            ScreenInsets insets = world.safeArea();
             if (!j->laidOut_ || rect->size != j->lastSize_ || rect->anchor != j->lastAnchor_ ||
                 rect->anchoredPosition != j->lastAnchored_ || rect->pivot != j->lastPivot_ ||
-                screen != j->lastScreen_) {
+                screen != j->lastScreen_ || !(insets == j->lastInsets_)) {
                 rect->layout();
                 j->laidOut_ = true;
                 j->lastSize_ = rect->size;
@@ -211,6 +212,7 @@ void Joystick::updateAll(World& world) {
                 j->lastAnchored_ = rect->anchoredPosition;
                 j->lastPivot_ = rect->pivot;
                 j->lastScreen_ = screen;
+                j->lastInsets_ = insets;
                 j->fitScreen(screen);
             }
         }

@@ -134,6 +134,7 @@ private:
     // (the hero sizes the rectangles when it starts, and the window may be resized).
     bool laidOut_ = false;
     Vec2 lastSize_, lastAnchor_, lastAnchored_, lastPivot_, lastScreen_;
+    ScreenInsets lastInsets_;
 };
 
 }  // namespace engine

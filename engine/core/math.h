@@ -124,6 +124,12 @@ inline Vec3 Quat::rotate(Vec3 v) const {
     return v + t * w + cross(u, t);
 }
 
+// How far in from each edge of the screen, in pixels.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    constexpr bool operator==(const ScreenInsets&) const = default;
+};
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;

@@ -223,6 +223,10 @@ public:
     // otherwise.
     float pixelRatio() const { return pixelRatio_; }
     void setPixelRatio(float ratio) { pixelRatio_ = ratio > 0.f ? ratio : 1.f; }
+    // The screen's edges a notch, rounded corners or a system bar may cover, in pixels; the
+    // screen-space layout keeps buttons, texts and joysticks inside.
+    ScreenInsets safeArea() const { return safeArea_; }
+    void setSafeArea(ScreenInsets pixels) { safeArea_ = pixels; }
     // Keeps a part for the world's life; parts are told of a frame in the order they came.
     WorldPart& addPart(std::unique_ptr<WorldPart> part);
     const std::vector<std::unique_ptr<WorldPart>>& parts() const { return parts_; }
@@ -489,6 +493,7 @@ private:
     Input* input_ = nullptr;
     Vec2 screen_{1280, 720};
     float pixelRatio_ = 1.f;
+    ScreenInsets safeArea_;
     MainThreadQueue mainThread_;
     std::string language_ = "English";
     std::vector<Component*> emptyList_;

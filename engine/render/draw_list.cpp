@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/world.h"
@@ -80,6 +81,8 @@ struct RenderPrep::Walk {
     Vec3 camPos, camFwd;
     const Mat4* worldVp;
     const Mat4* screenVp;
+    Vec2 screen;
+    bool keepItems = false;
     uint32_t seq = 0;
     std::vector<std::pair<int32_t, uint32_t>> layers;  // order, provisional pass id
 
@@ -93,6 +96,9 @@ struct RenderPrep::Walk {
             Component* c = world.component(cid);
             if (c && &c->type() == layerT) {
                 auto& layer = static_cast<ScreenLayer&>(*c);
+                // A layer made since the last screen change (its creation callback still to
+                // come) already draws at its scale.
+                if (layer.referenceHeight > 0.f && d.localScale.x != layer.unit()) layer.fit();
                 pass = uint32_t(layers.size() + 1);
                 layers.emplace_back(layer.order, pass);
                 m = Affine::trs(d.localPosition, d.localRotation, d.localScale);
@@ -162,34 +168,84 @@ struct RenderPrep::Walk {
         uint32_t first = uint32_t(prep.scratch_.size() / 4);
         push(m, x0, y0, x0 + size.x, y0 + size.y, u0, v0, u1, v1, packColor(sr.color));
         prep.items_.push_back({pass, sr.order, depth, Texture::Atlas, seq++, first, 1});
+        if (keepItems) {
+            prep.items_.back().info = uint32_t(prep.infos_.size());
+            prep.infos_.push_back({DrawnItem::Sprite, sr.object().id(), 0, 0, 1, 0, sr.color, 0.f});
+        }
+    }
+
+    // The length on the screen, in pixels, of a segment of the object's plane.
+    float screenLength(const Affine& m, Vec3 a, Vec3 b, uint32_t pass) const {
+        const Mat4& vp = pass == 0 ? *worldVp : *screenVp;
+        float ca[4], cb[4];
+        vp.apply(m.apply(a), ca);
+        vp.apply(m.apply(b), cb);
+        if (ca[3] <= 0 || cb[3] <= 0) return 0.f;
+        float dx = (ca[0] / ca[3] - cb[0] / cb[3]) * 0.5f * screen.x,
+              dy = (ca[1] / ca[3] - cb[1] / cb[3]) * 0.5f * screen.y;
+        return std::sqrt(dx * dx + dy * dy);
     }
 
     void addText(const Text& t, const Affine& m, uint32_t pass, float depth) {
         if (t.color.a <= 0.f || t.text.empty() || prep.font_.empty()) return;
         prep.glyphs_.clear();
         int align = t.align < 0 ? 0 : (t.align > 2 ? 2 : t.align);
-        prep.font_.layout(t.text, align, prep.glyphs_);
-        if (prep.glyphs_.empty()) return;
         float s = t.size;
+        Font::Box box = prep.font_.layout(t.text, align, prep.glyphs_, s > 0 ? t.wrapWidth / s : 0.f);
+        if (prep.glyphs_.empty()) return;
         float bx0 = prep.glyphs_[0].x0, by0 = prep.glyphs_[0].y0, bx1 = prep.glyphs_[0].x1, by1 = prep.glyphs_[0].y1;
         for (const GlyphQuad& g : prep.glyphs_) {
             bx0 = std::min(bx0, g.x0), by0 = std::min(by0, g.y0), bx1 = std::max(bx1, g.x1), by1 = std::max(by1, g.y1);
         }
+        const bool outlined = t.outline.a > 0.f && t.outlineWidth > 0.f;
+        const bool backed = t.backing.a > 0.f;
+        const float ow = outlined ? t.outlineWidth : 0.f;
+        float px0 = box.x0 - t.backingPadding.x, py0 = box.y0 - t.backingPadding.y;
+        float px1 = box.x1 + t.backingPadding.x, py1 = box.y1 + t.backingPadding.y;
+        bx0 -= ow, by0 -= ow, bx1 += ow, by1 += ow;
+        if (backed)
+            bx0 = std::min(bx0, px0), by0 = std::min(by0, py0), bx1 = std::max(bx1, px1), by1 = std::max(by1, py1);
         // Letters always read left to right: under a mirrored parent (a figure turned to face the
         // other way) a text keeps its place but not the mirroring.
         Affine tm = m;
         if (tm.c0.x * tm.c1.y - tm.c0.y * tm.c1.x < 0.f) tm.c0 = tm.c0 * -1.f;
         if (!visible(tm, bx0 * s, by0 * s, bx1 * s, by1 * s, pass)) return;
-        uint32_t rgba = packColor(t.color);
         uint32_t first = uint32_t(prep.scratch_.size() / 4);
+        // Plate, outline and letters are one item, drawn in this order in one batch.
+        if (backed) {
+            Vec2 st = prep.font_.solidTexel();
+            push(tm, px0 * s, py0 * s, px1 * s, py1 * s, st.x, st.y, st.x, st.y, packColor(t.backing));
+        }
+        if (outlined) {
+            // Eight copies of the letters around their place make the outline.
+            static constexpr float kDirs[8][2] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
+                                                  {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+            uint32_t rgba = packColor(t.outline);
+            for (const auto& d : kDirs) {
+                float ox = d[0] * ow, oy = d[1] * ow;
+                for (const GlyphQuad& g : prep.glyphs_)
+                    push(tm, (g.x0 + ox) * s, (g.y0 + oy) * s, (g.x1 + ox) * s, (g.y1 + oy) * s, g.s0, g.t0, g.s1, g.t1,
+                         rgba);
+            }
+        }
+        uint32_t rgba = packColor(t.color);
         for (const GlyphQuad& g : prep.glyphs_)
             push(tm, g.x0 * s, g.y0 * s, g.x1 * s, g.y1 * s, g.s0, g.t0, g.s1, g.t1, rgba);
-        prep.items_.push_back({pass, t.order, depth, Texture::Font, seq++, first, uint32_t(prep.glyphs_.size())});
+        uint32_t count = uint32_t(prep.scratch_.size() / 4) - first;
+        prep.items_.push_back({pass, t.order, depth, Texture::Font, seq++, first, count});
+        if (keepItems) {
+            prep.items_.back().info = uint32_t(prep.infos_.size());
+            float cap = screenLength(tm, {0, 0, 0}, {0, prep.font_.capHeight() * s, 0}, pass);
+            prep.infos_.push_back(
+                {DrawnItem::Text, t.object().id(), 0, 0, count, uint32_t(prep.glyphs_.size()), t.color, cap});
+        }
     }
 };
 
 void RenderPrep::relayout(World& world) {
     const ComponentType* rectT = &ComponentRegistry::typeOf<UiRect>();
+    for (ObjectRef root : world.roots())
+        if (ScreenLayer* layer = root.getComponent<ScreenLayer>()) layer->fit();
     std::vector<uint32_t> stack;
     for (ObjectRef root : world.roots()) {
         stack.push_back(root.id().index);
@@ -210,12 +266,19 @@ void RenderPrep::build(World& world, DrawList& out) {
     out.clear();
     items_.clear();
     scratch_.clear();
-    // Rectangles lay themselves out when created; after that, a new screen size moves them.
+    infos_.clear();
+    // Rectangles lay themselves out when created; after that, a new screen size or safe area
+    // moves them.
     Vec2 screen = world.screenSize();
-    if (laidOutFor_.x < 0) laidOutFor_ = screen;
-    if (!(screen == laidOutFor_)) {
+    ScreenInsets insets = world.safeArea();
+    if (laidOutFor_.x < 0) {
+        laidOutFor_ = screen;
+        laidOutInsets_ = insets;
+    }
+    if (!(screen == laidOutFor_) || !(insets == laidOutInsets_)) {
         relayout(world);
         laidOutFor_ = screen;
+        laidOutInsets_ = insets;
     }
 
     // The main camera: the world's, or else the first active main camera.
@@ -241,6 +304,8 @@ void RenderPrep::build(World& world, DrawList& out) {
               {0, 0, 1},
               &worldVp,
               &screenVp,
+              screen,
+              out.keepItems,
               0,
               {}};
     if (cam) {
@@ -280,6 +345,12 @@ void RenderPrep::build(World& world, DrawList& out) {
                 out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
             out.passes.push_back({it.pass == 0 ? worldVp : screenVp, uint32_t(out.batches.size()), 0});
             currentPass = it.pass;
+        }
+        if (it.info != UINT32_MAX) {
+            DrawnItem info = infos_[it.info];
+            info.pass = uint32_t(out.passes.size() - 1);
+            info.firstQuad = uint32_t(out.vertices.size() / 4);
+            out.items.push_back(info);
         }
         uint32_t left = it.quadCount, from = it.firstQuad;
         while (left > 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/render/font.h"
 #include "engine/render/sprite_atlas.h"
@@ -49,17 +50,34 @@ struct DrawPass {
     uint32_t batchCount;
 };
 
+// What one drawn item of a list is: a sprite or a text of an object, and where its quads are.
+// Kept only when DrawList::keepItems is set (tools and tests that look at the drawn layout).
+struct DrawnItem {
+    enum Kind : uint8_t { Sprite, Text } kind;
+    ObjectId object;
+    uint32_t pass;       // index into DrawList::passes
+    uint32_t firstQuad;  // in DrawList::vertices, 4 vertices a quad
+    uint32_t quadCount;
+    // A text: its plate and outline come first; the letters are the last letterQuads quads.
+    uint32_t letterQuads = 0;
+    Color color;            // the sprite's or the letters' colour
+    float capPixels = 0.f;  // a text: the height of its capital letters on the screen, pixels
+};
+
 struct DrawList {
     Color clearColor{0.f, 0.f, 0.f, 1.f};
     std::vector<Vertex> vertices;
     std::vector<DrawBatch> batches;
     std::vector<DrawPass> passes;
+    bool keepItems = false;
+    std::vector<DrawnItem> items;  // in drawing order, with keepItems
     size_t drawCalls() const { return batches.size(); }
     size_t quads() const { return vertices.size() / 4; }
     void clear() {
         vertices.clear();
         batches.clear();
         passes.clear();
+        items.clear();
     }
 };
 
@@ -73,8 +91,8 @@ public:
     RenderPrep(const SpriteAtlas& atlas, const Font& font) : atlas_(atlas), font_(font) {}
 
     // Uses the world's screen size (World::screenSize), the one the cameras' pointer rays use.
-    // When the screen size changed since the last build, every UiRect is laid out again (a
-    // rectangle lays itself out when it is created).
+    // When the screen size or its safe area changed since the last build, every scaled screen
+    // layer and UiRect is laid out again (a rectangle lays itself out when it is created).
     void build(World& world, DrawList& out);
 
 private:
@@ -85,6 +103,7 @@ private:
         Texture texture;
         uint32_t seq;
         uint32_t firstQuad, quadCount;  // in scratch_
+        uint32_t info = UINT32_MAX;     // in infos_, with DrawList::keepItems
     };
     struct Walk;
     void relayout(World& world);
@@ -94,7 +113,9 @@ private:
     std::vector<Item> items_;
     std::vector<Vertex> scratch_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<DrawnItem> infos_;
     Vec2 laidOutFor_{-1, -1};
+    ScreenInsets laidOutInsets_;
 };
 
 }  // namespace engine

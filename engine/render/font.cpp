@@ -35,7 +35,13 @@ struct Font::Baked {
     int width = 0, height = 0;
     float pixelHeight = 0;
     float ascent = 0, descent = 0, lineGap = 0;  // pixels
+    float capHeight = 0;                         // pixels
 };
+
+namespace {
+// Rows kept free below the packed letters for a block of full coverage.
+constexpr int kSolidRows = 4;
+}  // namespace
 
 Font::Font() = default;
 Font::~Font() = default;
@@ -82,7 +88,7 @@ bool Font::loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, flo
     for (int size = 512; size <= 4096 && !packed; size *= 2) {
         coverage.assign(size_t(size) * size, 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), size, size, 0, 1, nullptr)) break;
+        if (!stbtt_PackBegin(&pc, coverage.data(), size, size - kSolidRows, size, 1, nullptr)) break;
         packed = stbtt_PackFontRanges(&pc, b->ttf.data(), 0, ranges.data(), int(ranges.size())) != 0;
         stbtt_PackEnd(&pc);
         b->width = b->height = size;
@@ -98,6 +104,10 @@ bool Font::loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, flo
     b->descent = float(desc) * scale;
     b->lineGap = float(gap) * scale;
     b->pixelHeight = pixelHeight;
+    int cx0, cy0, cx1, cy1;
+    b->capHeight = stbtt_GetCodepointBox(&info, 'H', &cx0, &cy0, &cx1, &cy1) ? float(cy1) * scale : b->ascent * 0.75f;
+    for (int y = b->height - kSolidRows; y < b->height; ++y)
+        for (int x = 0; x < kSolidRows; ++x) coverage[size_t(y) * size_t(b->width) + size_t(x)] = 255;
 
     image_.width = b->width;
     image_.height = b->height;
@@ -159,11 +169,49 @@ std::vector<uint32_t> Font::decodeUtf8(std::string_view s) {
 }
 
 namespace {
-float lineWidth(const Font::Baked&, const std::vector<uint32_t>&, size_t, size_t);
+float advance(const Font::Baked& b, uint32_t cp) {
+    auto it = b.indexOf.find(cp);
+    if (it == b.indexOf.end()) it = b.indexOf.find(kFallback);
+    return b.chars[it->second].xadvance;
 }
 
-void Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out) const {
-    if (!baked_) return;
+float lineWidth(const Font::Baked& b, const std::vector<uint32_t>& cps, size_t from, size_t to) {
+    float w = 0;
+    for (size_t i = from; i < to; ++i) w += advance(b, cps[i]);
+    return w;
+}
+
+// Splits [from, to) into lines no wider than maxWidth pixels at spaces (0: no limit); the spaces
+// where a line breaks belong to no line.
+void wrapLine(const Font::Baked& b, const std::vector<uint32_t>& cps, size_t from, size_t to, float maxWidth,
+              std::vector<std::pair<size_t, size_t>>& lines) {
+    if (maxWidth <= 0.f) {
+        lines.emplace_back(from, to);
+        return;
+    }
+    size_t start = from;
+    while (true) {
+        float w = 0;
+        size_t lastSpace = SIZE_MAX, i = start;
+        for (; i < to; ++i) {
+            if (cps[i] == ' ') lastSpace = i;
+            w += advance(b, cps[i]);
+            if (w > maxWidth && lastSpace != SIZE_MAX && lastSpace > start) break;
+        }
+        if (i >= to) {
+            lines.emplace_back(start, to);
+            return;
+        }
+        lines.emplace_back(start, lastSpace);
+        start = lastSpace + 1;
+        while (start < to && cps[start] == ' ') ++start;
+    }
+}
+}  // namespace
+
+Font::Box Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out, float wrapWidth) const {
+    Box box;
+    if (!baked_) return box;
     const Baked& b = *baked_;
     std::vector<uint32_t> cps = decodeUtf8(utf8);
     // Line starts and ends.
@@ -171,7 +219,7 @@ void Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out)
     size_t start = 0;
     for (size_t i = 0; i <= cps.size(); ++i)
         if (i == cps.size() || cps[i] == '\n') {
-            lines.emplace_back(start, i);
+            wrapLine(b, cps, start, i, wrapWidth * b.pixelHeight, lines);
             start = i + 1;
         }
     const float inv = 1.f / b.pixelHeight;
@@ -180,9 +228,16 @@ void Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out)
     const float blockHeight = lineHeight + lineStep * float(lines.size() - 1);
     // The top of the block is at +blockHeight/2; the first baseline one ascent below it.
     float baseline = blockHeight * 0.5f - b.ascent * inv;
+    box.y0 = -blockHeight * 0.5f;
+    box.y1 = blockHeight * 0.5f;
+    box.lines = int(lines.size());
+    box.x0 = 1e30f;
+    box.x1 = -1e30f;
     for (auto [from, to] : lines) {
         float w = lineWidth(b, cps, from, to) * inv;
         float x = align == 1 ? -w * 0.5f : (align == 2 ? -w : 0.f);
+        box.x0 = std::min(box.x0, x);
+        box.x1 = std::max(box.x1, x + w);
         float px = 0, py = 0;
         for (size_t i = from; i < to; ++i) {
             auto it = b.indexOf.find(cps[i]);
@@ -195,19 +250,18 @@ void Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out)
         }
         baseline -= lineStep;
     }
+    return box;
 }
 
-namespace {
-float lineWidth(const Font::Baked& b, const std::vector<uint32_t>& cps, size_t from, size_t to) {
-    float w = 0;
-    for (size_t i = from; i < to; ++i) {
-        auto it = b.indexOf.find(cps[i]);
-        if (it == b.indexOf.end()) it = b.indexOf.find(kFallback);
-        w += b.chars[it->second].xadvance;
-    }
-    return w;
+float Font::capHeight() const {
+    return baked_ ? baked_->capHeight / baked_->pixelHeight : 0.f;
 }
-}  // namespace
+
+Vec2 Font::solidTexel() const {
+    if (!baked_) return {0, 0};
+    return {float(kSolidRows) * 0.5f / float(baked_->width),
+            (float(baked_->height) - float(kSolidRows) * 0.5f) / float(baked_->height)};
+}
 
 float Font::width(std::string_view utf8) const {
     if (!baked_) return 0;

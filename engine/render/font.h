@@ -39,11 +39,23 @@ public:
     const Image& image() const { return image_; }
     bool hasGlyph(uint32_t codepoint) const;
 
-    // Lays out UTF-8 text (lines split at '\n') with line height 1: align 0 starts each line at
-    // x 0, 1 centres it on x 0, 2 ends it at x 0; the block of lines is centred on y 0.
-    void layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out) const;
+    // The box of a laid-out text in text units: from the start of its widest line to its end,
+    // and from the bottom of the last line to the top of the first.
+    struct Box {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int lines = 0;
+    };
+    // Lays out UTF-8 text with line height 1: lines split at '\n', and at spaces where a line
+    // would be wider than wrapWidth (text units; 0: no limit; a word wider than that has a line
+    // of its own). align 0 starts each line at x 0, 1 centres it on x 0, 2 ends it at x 0; the
+    // block of lines is centred on y 0.
+    Box layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out, float wrapWidth = 0.f) const;
     // Width of the widest line in text units.
     float width(std::string_view utf8) const;
+    // The height of the capital letters in text units (how tall a text looks).
+    float capHeight() const;
+    // Texture coordinates of a texel of full coverage (for plates drawn with the letters).
+    Vec2 solidTexel() const;
 
     static std::vector<uint32_t> decodeUtf8(std::string_view s);
 

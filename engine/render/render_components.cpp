@@ -78,26 +78,67 @@ Vec3 Camera::worldToScreenPoint(Vec3 p) const {
     return {(nx + 1.f) * 0.5f * s.x, (ny + 1.f) * 0.5f * s.y, z};
 }
 
+float ScreenLayer::unit() const {
+    if (referenceHeight <= 0.f) return 1.f;
+    float h = world().screenSize().y;
+    return h > 0.f ? h / referenceHeight : 1.f;
+}
+
+void ScreenLayer::fit() {
+    if (referenceHeight <= 0.f) return;
+    float u = unit();
+    object().setLocalScale({u, u, 1.f});
+}
+
+ScreenLayer* screenLayerOf(ObjectRef o) {
+    ObjectRef root = o;
+    for (ObjectRef p = o.parent(); p; p = p.parent()) root = p;
+    return root.getComponent<ScreenLayer>();
+}
+
+float screenLayerUnit(ObjectRef o) {
+    const ScreenLayer* layer = screenLayerOf(o);
+    return layer ? layer->unit() : 1.f;
+}
+
 void UiRect::layout() {
     ObjectRef o = object();
+    // The layer's scale first: the position below is set in pixels through it.
+    ScreenLayer* layer = screenLayerOf(o);
+    if (layer) layer->fit();
+    const float u = layer ? layer->unit() : 1.f;
     Vec2 base{0, 0}, extent = world().screenSize();
-    ObjectRef parent = o.parent();
-    if (parent) {
+    bool onRect = false;
+    if (ObjectRef parent = o.parent()) {
         if (const UiRect* pr = parent.getComponent<UiRect>()) {
-            Vec3 pp = parent.position();
-            base = {pp.x - pr->pivot.x * pr->size.x, pp.y - pr->pivot.y * pr->size.y};
-            extent = pr->size;
+            Vec2 corner, size;
+            pr->screenRect(corner, size);
+            base = corner;
+            extent = size;
+            onRect = true;
         }
     }
+    if (!onRect && safeArea) {
+        ScreenInsets in = world().safeArea();
+        base = {in.left, in.bottom};
+        extent = {extent.x - in.left - in.right, extent.y - in.bottom - in.top};
+    }
     Vec3 cur = o.position();
-    o.setPosition(
-        {base.x + anchor.x * extent.x + anchoredPosition.x, base.y + anchor.y * extent.y + anchoredPosition.y, cur.z});
+    o.setPosition({base.x + anchor.x * extent.x + anchoredPosition.x * u,
+                   base.y + anchor.y * extent.y + anchoredPosition.y * u, cur.z});
+}
+
+void UiRect::screenRect(Vec2& lowerLeft, Vec2& extent) const {
+    const float u = screenLayerUnit(object());
+    Vec3 c = object().position();
+    extent = {size.x * u, size.y * u};
+    lowerLeft = {c.x - pivot.x * extent.x, c.y - pivot.y * extent.y};
 }
 
 bool UiRect::contains(Vec2 p) const {
-    Vec3 c = object().position();
-    float x0 = c.x - pivot.x * size.x, y0 = c.y - pivot.y * size.y;
-    return p.x >= x0 && p.x <= x0 + size.x && p.y >= y0 && p.y <= y0 + size.y;
+    Vec2 corner, extent;
+    screenRect(corner, extent);
+    return p.x >= corner.x && p.x <= corner.x + extent.x && p.y >= corner.y && p.y <= corner.y + extent.y;
 }
 
 }  // namespace engine

@@ -69,7 +69,11 @@ public:
     }
 };
 
-// A line of text. size is the line height in scene units (pixels on a screen-space layer).
+// A text. size is the line height in scene units (pixels on a screen-space layer); lines break
+// at '\n', and at spaces where a line would be wider than wrapWidth (0: only at '\n').
+// For texts drawn over the field or a picture: an outline around the letters and a plate behind
+// the lines, both drawn with the text itself (alpha 0: none). Their widths are fractions of the
+// line height.
 class Text : public Component {
 public:
     std::string text;
@@ -77,45 +81,80 @@ public:
     float size = 1.f;
     int32_t align = int32_t(TextAlign::Center);
     int32_t order = 0;
+    float wrapWidth = 0.f;
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0.08f;
+    Color backing{0, 0, 0, 0};
+    Vec2 backingPadding{0.35f, 0.1f};  // beyond the letters (x) and the lines (y)
 
     static void describe(Describe<Text>& d) {
         d.field("text", &Text::text)
             .field("color", &Text::color)
             .field("size", &Text::size)
             .field("align", &Text::align)
-            .field("order", &Text::order);
+            .field("order", &Text::order)
+            .field("wrapWidth", &Text::wrapWidth)
+            .field("outline", &Text::outline)
+            .field("outlineWidth", &Text::outlineWidth)
+            .field("backing", &Text::backing)
+            .field("backingPadding", &Text::backingPadding);
     }
 };
 
-// Marks a root whose subtree is drawn in screen space: one scene unit is one pixel, origin at
-// the bottom-left corner of the screen.
+// Marks a root whose subtree is drawn in screen space, origin at the bottom-left corner of the
+// screen. With referenceHeight 0 one scene unit is one pixel. With referenceHeight set, one unit
+// is screen height / referenceHeight pixels, so that everything on the layer keeps its size
+// relative to the screen's height on every screen (it is laid out for a screen that many units
+// high); the root's local scale is kept at that ratio (world positions stay in pixels).
 class ScreenLayer : public Component {
 public:
     int32_t order = 100;  // layers draw over the world, in this order
-    static void describe(Describe<ScreenLayer>& d) { d.field("order", &ScreenLayer::order); }
+    float referenceHeight = 0.f;
+
+    // Pixels per unit of the layer on the world's screen now.
+    float unit() const;
+    // Sets the root's scale to unit() (done at creation and whenever the screen changes).
+    void fit();
+    void onCreate() override { fit(); }
+    static void describe(Describe<ScreenLayer>& d) {
+        d.field("order", &ScreenLayer::order).field("referenceHeight", &ScreenLayer::referenceHeight);
+    }
 };
 
 // A rectangle on a screen-space layer. Its object's position follows from the anchor (a point
-// of the parent rectangle, or of the screen, 0..1) plus anchoredPosition, in pixels.
+// of the parent rectangle, or of the screen, 0..1) plus anchoredPosition; size and
+// anchoredPosition are in the layer's units. Anchored to the screen, a rectangle keeps to the
+// part of it clear of a notch or rounded corners (World::safeArea) unless safeArea is false
+// (a backdrop that covers the whole screen).
 class UiRect : public Component {
 public:
     Vec2 size{100, 100};
     Vec2 anchor{0, 0};
     Vec2 anchoredPosition;
     Vec2 pivot{0.5f, 0.5f};
+    bool safeArea = true;
 
     // Places the object from anchor, anchoredPosition and the screen size.
     void layout();
+    // Whether a screen point (pixels) lies on the rectangle.
     bool contains(Vec2 screenPoint) const;
+    // The rectangle on the screen, in pixels: its lower-left corner and its size.
+    void screenRect(Vec2& lowerLeft, Vec2& extent) const;
     void onCreate() override { layout(); }
 
     static void describe(Describe<UiRect>& d) {
         d.field("size", &UiRect::size)
             .field("anchor", &UiRect::anchor)
             .field("anchoredPosition", &UiRect::anchoredPosition)
-            .field("pivot", &UiRect::pivot);
+            .field("pivot", &UiRect::pivot)
+            .field("safeArea", &UiRect::safeArea);
     }
 };
+
+// The screen-space layer at the root of the object's tree, if it is on one.
+ScreenLayer* screenLayerOf(ObjectRef object);
+// Pixels per unit of the screen-space layer the object is on (1 off a scaled layer).
+float screenLayerUnit(ObjectRef object);
 
 // Scene units per atlas pixel for sprites drawn at their own size.
 inline constexpr float kPixelsPerUnit = 64.f;

@@ -105,6 +105,17 @@ void GameView::draw(World& world) {
     m.renderer->draw(m.list, int(s.x), int(s.y));
 }
 
+void GameView::draw(const DrawList& list) {
+    Impl& m = *impl_;
+    if (!m.renderer) return;
+    Vec2 s = drawableSize();
+    m.renderer->draw(list, int(s.x), int(s.y));
+}
+
+void GameView::keepItems(bool keep) {
+    impl_->list.keepItems = keep;
+}
+
 void GameView::present() {
     if (impl_->window) SDL_GL_SwapWindow(impl_->window);
 }

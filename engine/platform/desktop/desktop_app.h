@@ -36,6 +36,10 @@ public:
     Vec2 drawableSize() const;
     // Draws the world into the back buffer (call present() to show it).
     void draw(World& world);
+    // Draws a list made elsewhere (a changed copy of lastDrawList(), for checks of the picture).
+    void draw(const DrawList& list);
+    // Whether the lists it makes keep what each drawn item is (DrawList::keepItems).
+    void keepItems(bool keep);
     void present();
     // The pixels of the last draw, first row at the top.
     Image readPixels() const;

@@ -63,6 +63,21 @@ EM_JS(void, arrowstand_report_startup, (const char* phase, double atMs), {
 // clang-format on
 
 // clang-format off
+// The page's safe-area insets (CSS env(safe-area-inset-*), read from the padding of its
+// "safe-area" element) in CSS pixels: left, right, top, bottom.
+EM_JS(void, arrowstand_safe_area, (double* out), {
+    var el = document.getElementById("safe-area");
+    var cs = el ? getComputedStyle(el) : null;
+    var read = function(v) {
+        var n = cs ? parseFloat(v) : 0;
+        return isFinite(n) && n > 0 ? n : 0;
+    };
+    HEAPF64[(out >> 3) + 0] = read(cs && cs.paddingLeft);
+    HEAPF64[(out >> 3) + 1] = read(cs && cs.paddingRight);
+    HEAPF64[(out >> 3) + 2] = read(cs && cs.paddingTop);
+    HEAPF64[(out >> 3) + 3] = read(cs && cs.paddingBottom);
+});
+
 EM_JS(void, arrowstand_report_scene, (const char* name), {
     var s = window.arrowstand || (window.arrowstand = {});
     s.scene = UTF8ToString(name);
@@ -88,6 +103,7 @@ struct WebApp::Impl {
     std::unique_ptr<AudioDevice> audio;
     bool audioTried = false;
     Vec2 pixels{0, 0};
+    double cssWidth = 0, cssHeight = 0;
     double last = 0;
     int frames = 0;
     double fpsSince = 0;
@@ -113,10 +129,17 @@ struct WebApp::Impl {
         if (ratio <= 0) ratio = 1;
         int w = std::max(1, int(std::lround(cssW * ratio)));
         int h = std::max(1, int(std::lround(cssH * ratio)));
-        if (w != int(pixels.x) || h != int(pixels.y)) {
+        if (w != int(pixels.x) || h != int(pixels.y) || cssW != cssWidth || cssH != cssHeight) {
             emscripten_set_canvas_element_size(canvas(), w, h);
             pixels = {float(w), float(h)};
+            cssWidth = cssW;
+            cssHeight = cssH;
             app.core_.world().setScreenSize(pixels);
+            // A turn of the phone moves the notch: the insets are read again with the size.
+            double in[4] = {0, 0, 0, 0};
+            arrowstand_safe_area(in);
+            app.core_.world().setSafeArea(
+                {float(in[0] * ratio), float(in[1] * ratio), float(in[2] * ratio), float(in[3] * ratio)});
         }
         // Sizes meant for a finger are in CSS pixels.
         app.core_.world().setPixelRatio(float(ratio));
