@@ -27,17 +27,17 @@ void HudAnchor::place() {
     float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
     float halfH = cam->orthographic ? cam->orthoSize : halfHeightFor(cam->fieldOfView);
     float halfW = halfH * aspect;
-    // The anchors span the part of the view clear of a notch or rounded corners.
+    // The anchors span the part of the view clear of a notch or rounded corners: each edge's
+    // inset moves an anchor by its share of it (nothing at all without insets).
     ScreenInsets in = world().safeArea();
-    float left = -halfW, right = halfW, bottom = -halfH, top = halfH;
+    float dx = 0.f, dy = 0.f;
     if (screen.x > 0 && screen.y > 0) {
-        left += 2.f * halfW * in.left / screen.x;
-        right -= 2.f * halfW * in.right / screen.x;
-        bottom += 2.f * halfH * in.bottom / screen.y;
-        top -= 2.f * halfH * in.top / screen.y;
+        const float l = 2.f * halfW * in.left / screen.x, r = 2.f * halfW * in.right / screen.x;
+        const float b = 2.f * halfH * in.bottom / screen.y, t = 2.f * halfH * in.top / screen.y;
+        dx = (1.f - anchor.x) * 0.5f * l - (1.f + anchor.x) * 0.5f * r;
+        dy = (1.f - anchor.y) * 0.5f * b - (1.f + anchor.y) * 0.5f * t;
     }
     ObjectRef o = object();
     Vec3 p = o.localPosition();
-    o.setLocalPosition({left + (anchor.x + 1.f) * 0.5f * (right - left) + offset.x,
-                        bottom + (anchor.y + 1.f) * 0.5f * (top - bottom) + offset.y, p.z});
+    o.setLocalPosition({anchor.x * halfW + offset.x + dx, anchor.y * halfH + offset.y + dy, p.z});
 }
