@@ -6,10 +6,23 @@ set(ASSETS_RASTER ${CMAKE_BINARY_DIR}/assets-raster)
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
-# The packer runs on the build machine, also when the game itself is cross-compiled.
-add_executable(atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
-target_link_libraries(atlas_pack PRIVATE arrowstand_stb)
-target_compile_options(atlas_pack PRIVATE -O2)
+# The packer runs on the build machine, also when the game itself is cross-compiled (the browser
+# build): then it is compiled by the machine's own compiler.
+if(CMAKE_CROSSCOMPILING)
+  find_program(ARROWSTAND_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+  set(ATLAS_PACK ${CMAKE_BINARY_DIR}/host/atlas_pack)
+  add_custom_command(OUTPUT ${ATLAS_PACK}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${ARROWSTAND_HOST_CXX} -std=c++20 -O2 -isystem /usr/include/stb ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp
+            -o ${ATLAS_PACK}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp
+    COMMENT "Building the atlas packer for this machine" VERBATIM)
+else()
+  add_executable(atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
+  target_link_libraries(atlas_pack PRIVATE arrowstand_stb)
+  target_compile_options(atlas_pack PRIVATE -O2)
+  set(ATLAS_PACK atlas_pack)
+endif()
 
 file(GLOB_RECURSE ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
 list(SORT ART_SVGS)
@@ -38,8 +51,8 @@ file(COPY_FILE ${ART_LIST_FILE}.new ${ART_LIST_FILE} ONLY_IF_DIFFERENT)
 
 add_custom_command(OUTPUT ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ASSETS_GENERATED}
-  COMMAND atlas_pack ${ART_LIST_FILE} ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
-  DEPENDS atlas_pack ${ART_PNGS} ${ART_LIST_FILE}
+  COMMAND ${ATLAS_PACK} ${ART_LIST_FILE} ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
+  DEPENDS ${ATLAS_PACK} ${ART_PNGS} ${ART_LIST_FILE}
   COMMENT "Packing the sprite atlas" VERBATIM)
 set(GENERATED_ASSET_FILES ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt)
 

@@ -3,9 +3,10 @@
 // a hunter) while the statistics log in local storage fills in order; a reload that keeps the
 // store and the log (the second start goes to the main menu); the menu with taps (the shop, a
 // bow bought, play); a battle with both thumbs at once; the upright hint, offline start and a
-// damaged store. Saves screenshots and prints the page's figures.
+// damaged store; every component class of the build known to the page. Saves screenshots and
+// prints the page's figures.
 //
-//   node web/browser-test.mjs [SITE_DIR] [SCREENSHOT_DIR]
+//   node web/browser-test.mjs [SITE_DIR] [SCREENSHOT_DIR] [COMPONENT_LIST]
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import http from "node:http";
@@ -15,6 +16,8 @@ import zlib from "node:zlib";
 
 const site = path.resolve(process.argv[2] || "build/web/site");
 const shots = path.resolve(process.argv[3] || "build/web/screenshots");
+// The component classes the build's modules register, one a line (written by the web build).
+const componentList = path.resolve(process.argv[4] || path.join(site, "..", "component-check", "components.txt"));
 fs.mkdirSync(shots, { recursive: true });
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm",
@@ -152,6 +155,11 @@ try {
   check(stored && stored.FirstStarts === 1 && stored.gold === 250 && stored.bow === 1,
         `the first start's store is in local storage (${first.stored})`);
   check(await waitEvent("tutor1start", 10000), "the tutorial's start reaches the statistics log in local storage");
+  const classes = fs.readFileSync(componentList, "utf8").split("\n").filter((l) => l);
+  const unknown = await page.evaluate((names) => names.filter(
+      (n) => Module.ccall("arrowstand_component_count", "number", ["string"], [n]) < 0), classes);
+  check(classes.length > 40 && unknown.length === 0,
+        `the page has all ${classes.length} component classes${unknown.length ? " but " + unknown.join(", ") : ""}`);
   await page.screenshot({ path: path.join(shots, "1-tutorial-start.png") });
 
   // Step 1: shoot the target away. The hero shoots against the drag: a drag right and a little

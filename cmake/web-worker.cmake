@@ -1,0 +1,20 @@
+# cmake -D SITE=build/web/site -D WORKER=web/sw.js -P web-worker.cmake
+# Writes SITE/sw.js with @VERSION@ replaced by a hash of the page's files. The packer gives every
+# package a fresh id that the page does not use, so the loader's id is left out of the hash.
+set(hashes)
+foreach(file index.html arrowstand.js arrowstand.wasm arrowstand.data)
+  file(SHA256 ${SITE}/${file} h)
+  list(APPEND hashes ${h})
+endforeach()
+file(READ ${SITE}/arrowstand-data.js loader)
+string(REGEX REPLACE "\"package_uuid\": *\"[^\"]*\"" "" loader "${loader}")
+string(SHA256 h "${loader}")
+list(APPEND hashes ${h})
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${WORKER} worker)
+string(REPLACE "@VERSION@" ${version} worker "${worker}")
+file(WRITE ${SITE}/sw.js.new "${worker}")
+file(COPY_FILE ${SITE}/sw.js.new ${SITE}/sw.js ONLY_IF_DIFFERENT)
+file(REMOVE ${SITE}/sw.js.new)
+message(STATUS "web build: ${SITE} (version ${version})")
