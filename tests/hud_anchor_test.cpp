@@ -74,3 +74,44 @@ TEST(HudAnchor, KeepsClearOfTheScreensInsets) {
     EXPECT_FLOAT_EQ(bottomRight.localPosition().x, 10.5f);
     EXPECT_FLOAT_EQ(bottomRight.localPosition().y, -5.5f);
 }
+
+// Under a ViewScale holder a HUD button covers the same pixels at every field of view: the
+// battle camera's view widens on narrow screens, the HUD keeps its look.
+TEST(HudAnchor, UnderAViewScaleTheHudKeepsItsPixelsWhateverTheView) {
+    struct Rect {
+        Vec3 low, high;
+    };
+    auto buttonOnScreen = [](Vec2 screen, float fov, float hfov) {
+        World w;
+        w.setScreenSize(screen);
+        ObjectRef camObj = w.create("Main Camera");
+        camObj.setPosition({20, 9, -23});
+        Camera& cam = w.addComponent<Camera>(camObj);
+        cam.fieldOfView = fov;
+        cam.horizontalFieldOfView = hfov;
+        w.setMainCamera(camObj);
+        ObjectRef hud = w.create("HUD", camObj);
+        hud.setLocalPosition({0, 0, 10});
+        w.addComponent<ViewScale>(hud);
+        ObjectRef buttons = w.create("GUI_Buttons", hud);
+        ObjectRef button = w.create("b_pause", buttons);
+        HudAnchor& anchor = w.addComponent<HudAnchor>(button);
+        anchor.anchor = {-1, 1};
+        anchor.offset = {3.7f, -3.7f};
+        w.frame(0.02f);
+        // The corners of a 1.2-unit button.
+        ObjectRef low = w.create("low", button), high = w.create("high", button);
+        low.setLocalPosition({-0.6f, -0.6f, 0});
+        high.setLocalPosition({0.6f, 0.6f, 0});
+        return Rect{cam.worldToScreenPoint(low.position()), cam.worldToScreenPoint(high.position())};
+    };
+    for (Vec2 screen : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{2520, 1080}}) {
+        const Rect plain = buttonOnScreen(screen, 60, 0);
+        const Rect wide = buttonOnScreen(screen, 60, 116);
+        EXPECT_GT(plain.high.x - plain.low.x, 20.f);
+        for (auto [a, b] : {std::pair{plain.low, wide.low}, std::pair{plain.high, wide.high}}) {
+            EXPECT_NEAR(a.x, b.x, 0.05f) << screen.x << "x" << screen.y;
+            EXPECT_NEAR(a.y, b.y, 0.05f) << screen.x << "x" << screen.y;
+        }
+    }
+}

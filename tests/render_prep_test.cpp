@@ -91,11 +91,12 @@ TEST(RenderCamera, MatrixAgreesWithScreenRaysAndPoints) {
         Vec3 pos;
         Vec3 euler;
         bool ortho;
-        float fov;
+        float fov, hfov = 0;
     } cases[] = {{{0, 2, -18}, {0, 0, 0}, false, 60},
                  {{10, 5, -26}, {10, 0, 0}, false, 40},
                  {{-3, 1, -10}, {0, 0, 0}, true, 60},
-                 {{4, -2, -5}, {0, 15, 5}, false, 75}};
+                 {{4, -2, -5}, {0, 15, 5}, false, 75},
+                 {{20, 9, -18}, {0, 0, 0}, false, 60, 116}};
     const Vec3 points[] = {{0, 0, 0}, {5, 3, 0}, {-7, -1, 0}, {2, 8, 4}};
     for (const Case& k : cases) {
         Scene s;
@@ -103,6 +104,7 @@ TEST(RenderCamera, MatrixAgreesWithScreenRaysAndPoints) {
         c.setEulerAngles(k.euler);
         auto* cam = c.getComponent<Camera>();
         cam->fieldOfView = k.fov;
+        cam->horizontalFieldOfView = k.hfov;
         cam->orthoSize = 6;
         Vec2 screen = s.world.screenSize();
         Mat4 vp = cameraViewProjection(*cam, screen);
@@ -118,6 +120,30 @@ TEST(RenderCamera, MatrixAgreesWithScreenRaysAndPoints) {
             EXPECT_LT(off.length(), 1e-3f) << "camera at " << k.pos.x << "," << k.pos.y << "," << k.pos.z;
             Vec3 back = cam->screenToWorldPoint(px, expect.z);
             EXPECT_LT((back - p).length(), 1e-3f);
+        }
+    }
+}
+
+TEST(RenderCamera, HorizontalFieldOfViewHoldsOnEveryScreenShape) {
+    // At 18 units the view must reach 18 x tan 58 to either side; where 60 degrees of height
+    // already give more (a screen wider than about 2.8:1), the view keeps those 60 degrees.
+    const float reach = 18.f * std::tan(58.f * kDegToRad);
+    for (Vec2 screen : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{2520, 1080}, Vec2{3300, 1000}}) {
+        Scene s;
+        s.world.setScreenSize(screen);
+        ObjectRef c = s.camera({20, 9, -18}, false);
+        auto* cam = c.getComponent<Camera>();
+        cam->fieldOfView = 60;
+        cam->horizontalFieldOfView = 116;
+        const float aspect = screen.x / screen.y;
+        const bool tall = reach / 18.f / aspect > std::tan(30.f * kDegToRad);
+        const Vec3 edge = cam->worldToScreenPoint({20 + reach, 9, 0});
+        if (tall) {
+            EXPECT_NEAR(edge.x, screen.x, 0.05f) << screen.x << "x" << screen.y;
+            EXPECT_NEAR(cam->tanHalfHeight() * aspect, reach / 18.f, 1e-5f);
+        } else {
+            EXPECT_LT(edge.x, screen.x - 10) << "the 60 degrees of height show more than asked";
+            EXPECT_NEAR(cam->tanHalfHeight(), std::tan(30.f * kDegToRad), 1e-6f);
         }
     }
 }

@@ -13,7 +13,7 @@ class Camera;
 class HudAnchor : public engine::Component {
 public:
     engine::Vec2 anchor;  // -1..1 across the view: (-1, 1) is the top-left corner
-    engine::Vec2 offset;  // scene units added at the HUD's depth (inwards from the anchor)
+    engine::Vec2 offset;  // scene units added at the HUD's depth (inwards from the anchor), in the parent's units
     float depth = 10.f;   // distance in front of the camera, scene units
 
     void onStart() override { place(); }
@@ -25,10 +25,24 @@ public:
     }
 
 private:
-    // The view's half height at the HUD's depth, worked out again only when the field of view
-    // or the depth changes (the camera zooms in steps).
-    float halfHeightFor(float fieldOfView);
-    float tanFov_ = 0.f, tanDepth_ = 0.f, tanHalfH_ = 0.f;
-    bool tanValid_ = false;
+    FirstComponent<engine::Camera> camera_;
+};
+
+// Keeps a camera-attached object (the HUD, a banner) the size on screen it has under a view of
+// referenceFieldOfView degrees, whatever the camera's view on this screen: its local scale is
+// the ratio of the two views' heights. Anchored objects under it place themselves in its units.
+class ViewScale : public engine::Component {
+public:
+    float referenceFieldOfView = 60.f;  // vertical, degrees
+
+    void onStart() override { apply(); }
+    void onUpdate(float) override { apply(); }
+    void apply();
+
+    static void describe(engine::Describe<ViewScale>& d) {
+        d.field("referenceFieldOfView", &ViewScale::referenceFieldOfView);
+    }
+
+private:
     FirstComponent<engine::Camera> camera_;
 };

@@ -50,7 +50,7 @@ Mat4 cameraViewProjection(const Camera& cam, Vec2 screen) {
         setRow(m, 2, fwd * (2.f / (f - n)), -2.f * dot(fwd, pos) / (f - n) - (f + n) / (f - n));
         setRow(m, 3, {0, 0, 0}, 1.f);
     } else {
-        float t = std::tan(cam.fieldOfView * 0.5f * kDegToRad);
+        float t = cam.tanHalfHeight(aspect);
         if (t < 1e-6f) t = 1e-6f;
         float sx = 1.f / (t * aspect), sy = 1.f / t;
         float A = (f + n) / (f - n), B = -2.f * f * n / (f - n);

@@ -1,5 +1,7 @@
 #include "engine/render/render_components.h"
 
+#include <cmath>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -12,6 +14,20 @@ ENGINE_COMPONENT(UiRect)
 
 void Camera::onCreate() {
     if (main) world().setMainCamera(object());
+}
+
+float Camera::tanHalfHeight(float aspect) const {
+    float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    if (horizontalFieldOfView > 0.f && horizontalFieldOfView < 180.f && aspect > 0.f) {
+        const float fit = std::tan(horizontalFieldOfView * 0.5f * kDegToRad) / aspect;
+        if (fit > t) t = fit;
+    }
+    return t;
+}
+
+float Camera::tanHalfHeight() const {
+    Vec2 s = world().screenSize();
+    return tanHalfHeight(s.y > 0 ? s.x / s.y : 1.f);
 }
 
 }  // namespace engine
@@ -28,12 +44,8 @@ View viewOf(const Camera& c) {
     Quat q = o.rotation();
     Vec2 s = c.world().screenSize();
     float aspect = s.y > 0 ? s.x / s.y : 1.f;
-    return {o.position(),
-            q.rotate({1, 0, 0}),
-            q.rotate({0, 1, 0}),
-            q.rotate({0, 0, 1}),
-            aspect,
-            std::tan(c.fieldOfView * 0.5f * kDegToRad)};
+    return {o.position(), q.rotate({1, 0, 0}),    q.rotate({0, 1, 0}), q.rotate({0, 0, 1}),
+            aspect,       c.tanHalfHeight(aspect)};
 }
 Vec2 ndcOf(const World& w, Vec2 screen) {
     Vec2 s = const_cast<World&>(w).screenSize();

@@ -19,12 +19,20 @@ public:
     bool main = true;
     bool orthographic = false;
     float fieldOfView = 60.f;  // vertical, degrees
+    // The least horizontal angle, degrees (0: none). On a screen too narrow for it at
+    // fieldOfView the vertical angle grows, so that every shape shows at least this much.
+    float horizontalFieldOfView = 0.f;
     float orthoSize = 5.f;
     float nearPlane = 0.3f;
     float farPlane = 1000.f;
     Color background{0.4f, 0.6f, 0.9f, 1.f};
 
     void onCreate() override;
+    // The tangent of half the vertical angle of a perspective view on a screen of this aspect
+    // (width / height): fieldOfView, or wider where horizontalFieldOfView asks for it.
+    float tanHalfHeight(float aspect) const;
+    // The same for the current screen.
+    float tanHalfHeight() const;
     // Screen point in pixels (origin bottom-left) to a ray in world space.
     void screenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
     // Screen point to a world point at depth (distance along the view axis) from the camera.
@@ -36,6 +44,7 @@ public:
         d.field("main", &Camera::main)
             .field("orthographic", &Camera::orthographic)
             .field("fieldOfView", &Camera::fieldOfView)
+            .field("horizontalFieldOfView", &Camera::horizontalFieldOfView)
             .field("orthoSize", &Camera::orthoSize)
             .field("nearPlane", &Camera::nearPlane)
             .field("farPlane", &Camera::farPlane)
