@@ -14,9 +14,9 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFullDragSpeed = 21.f;  // launch speed of an arrow shot with a full drag
+constexpr float kFullDragSpeed = 21.f / 1.5f;  // a full drag's impulse over the hero's arrow's mass
 constexpr float kGravity = 9.81f;
-constexpr float kEnemyPace = 8.f;       // how far an enemy walks per second, at most
+constexpr float kEnemyPace = 4.7f;      // how far an enemy walks per second, at most
 constexpr float kBowHeight = 1.5f;      // the bow above the hero's feet
 constexpr double kSettle = 0.4;         // real seconds between two presses in the menu
 constexpr double kAskAgain = 1.0;       // real seconds between two presses on the revive button

@@ -162,26 +162,33 @@ TEST(AlliesPrefabs, VolleyRainsOverEverythingTheCameraShowsAtEveryZoom) {
         EXPECT_EQ(volley.getComponent<ArrowMassTutorial>() != nullptr,
                   std::string(path).find("tutorial") != std::string::npos);
 
-        // The battle camera: 60 degrees of vertical view, screens up to 20:9, at the three zoom
-        // steps and any height the camera moves to.
-        for (float zoom : {18.f, 23.f, 26.f}) {
-            for (float camY : {5.f, 9.f, 13.f}) {
-                const float halfH = zoom * std::tan(30.f * kDegToRad);
-                const float halfW = halfH * 20.f / 9.f;
-                std::vector<float> xs;
-                for (ObjectRef a : arrows) {
-                    const Vec3 local = a.position() - volley.position();
-                    const Vec3 start{local.x, camY + local.y, 0};
-                    EXPECT_GT(start.y, camY + halfH) << "arrows enter from above the view";
-                    xs.push_back(landingX(start, a.right()));
-                }
-                std::sort(xs.begin(), xs.end());
-                EXPECT_LE(xs.front(), -halfW) << path << " zoom " << zoom;
-                EXPECT_GE(xs.back(), halfW) << path << " zoom " << zoom;
-                for (size_t i = 1; i < xs.size(); ++i)
-                    if (xs[i] > -halfW && xs[i - 1] < halfW) {
-                        EXPECT_LE(xs[i] - xs[i - 1], 1.6f) << path << " gap at x " << xs[i - 1] << ", zoom " << zoom;
+        // The battle camera as the battle scene sets it, on every screen shape from 4:3 to 21:9,
+        // at the three zoom steps and any height the camera moves to.
+        World sceneWorld;
+        ASSERT_TRUE(p.loader.loadScene(sceneWorld, "Battle"));
+        Camera* cam = sceneWorld.find("Main Camera").getComponent<Camera>();
+        ASSERT_NE(cam, nullptr);
+        for (float aspect : {4.f / 3.f, 16.f / 9.f, 19.5f / 9.f, 21.f / 9.f}) {
+            for (float zoom : {18.f, 23.f, 26.f}) {
+                for (float camY : {5.f, 9.f, 13.f}) {
+                    const float halfH = zoom * cam->tanHalfHeight(aspect);
+                    const float halfW = halfH * aspect;
+                    std::vector<float> xs;
+                    for (ObjectRef a : arrows) {
+                        const Vec3 local = a.position() - volley.position();
+                        const Vec3 start{local.x, camY + local.y, 0};
+                        EXPECT_GT(start.y, camY + halfH) << "arrows enter from above the view";
+                        xs.push_back(landingX(start, a.right()));
                     }
+                    std::sort(xs.begin(), xs.end());
+                    EXPECT_LE(xs.front(), -halfW) << path << " zoom " << zoom;
+                    EXPECT_GE(xs.back(), halfW) << path << " zoom " << zoom;
+                    for (size_t i = 1; i < xs.size(); ++i)
+                        if (xs[i] > -halfW && xs[i - 1] < halfW) {
+                            EXPECT_LE(xs[i] - xs[i - 1], 1.6f)
+                                << path << " gap at x " << xs[i - 1] << ", zoom " << zoom;
+                        }
+                }
             }
         }
     }

@@ -175,11 +175,12 @@ TEST(ArrowFlight, AStuckArrowStaysFifteenSecondsAfterLaunch) {
 
 TEST(ArrowFlight, VolleyArrowLaunchesItselfWithDamage100) {
     EnemyField f;
-    ObjectRef a = f.app.loader().instantiatePrefab(f.world, "projectiles/arrow");
+    ObjectRef a = f.app.loader().instantiatePrefab(f.world, "battle/ability_volley_arrow");
+    ASSERT_TRUE(a);
     a.setPosition({-10, 2, 0});
     a.setEulerAngles({0, 0, 180});
-    Arrow& arrow = a.addComponent<Arrow>();
-    arrow.ArrowPad = true;
+    Arrow& arrow = *a.getComponent<Arrow>();
+    ASSERT_TRUE(arrow.ArrowPad);
     f.step(1e-6f);  // first frame: the volley arrow launches (a negligible frame time)
     const RigidBody& rb = *a.getComponent<RigidBody>();
     EXPECT_TRUE(rb.useGravity);

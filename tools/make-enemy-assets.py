@@ -106,18 +106,18 @@ KINDS = {
 # Index in the level table, root scale, template values (see assets/prefabs/enemies/README.md).
 TEMPLATES = [
     # kind, scale, hp, speed, gold, lord
-    ("human", 1.0, 30, 7.0, 5, False),
-    ("human2", 1.0, 45, 7.4, 6, False),
-    ("human3", 1.05, 60, 7.6, 8, False),
-    ("lizard", 1.0, 75, 9.0, 9, False),
-    ("zombie", 1.0, 130, 5.0, 11, False),
-    ("skelet", 1.0, 110, 8.5, 12, False),
-    ("demon", 1.05, 170, 9.0, 15, False),
-    ("epic_demon", 1.3, 240, 7.5, 22, False),
-    ("elder", 1.0, 210, 8.0, 18, False),
-    ("ghost", 1.0, 200, 10.5, 20, False),
-    ("death", 1.1, 280, 9.5, 25, False),
-    ("lord", 1.25, 1400, 4.5, 150, True),
+    ("human", 1.0, 30, 3.2, 5, False),
+    ("human2", 1.0, 45, 3.3, 6, False),
+    ("human3", 1.05, 60, 3.4, 8, False),
+    ("lizard", 1.0, 75, 4.0, 9, False),
+    ("zombie", 1.0, 130, 2.25, 11, False),
+    ("skelet", 1.0, 110, 3.8, 12, False),
+    ("demon", 1.05, 170, 4.0, 15, False),
+    ("epic_demon", 1.3, 240, 3.4, 22, False),
+    ("elder", 1.0, 210, 3.6, 18, False),
+    ("ghost", 1.0, 200, 4.7, 20, False),
+    ("death", 1.1, 280, 4.3, 25, False),
+    ("lord", 1.25, 1400, 2.0, 150, True),
 ]
 
 

@@ -1,0 +1,243 @@
+// What the battle camera shows, through the real scene, its art and the drawn frame, at every
+// zoom step and phone shape from 4:3 to 21:9, with the camera at rest beside the hero: every spot
+// where a hired ally stands is on the screen, and an enemy walking in from the spawner is on the
+// screen for a good while before the first shooter can reach it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "allies_reach.h"
+#include "battle/enemies/enemy.h"
+#include "battle/hero/controllers.h"
+#include "engine/platform/headless/headless_app.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/font.h"
+#include "engine/render/render_components.h"
+#include "engine/render/sprite_atlas.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60;
+// An enemy is on the screen at least this long, walking, before any shot can reach it.
+constexpr float kLeastSecondsInSight = 2.f;
+
+struct Shape {
+    int width, height;
+};
+constexpr Shape kShapes[] = {{1024, 768}, {1280, 720}, {1600, 720}, {2340, 1080}, {2520, 1080}};
+
+struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool empty() const { return x0 > x1; }
+    bool inside(float w, float h) const { return !empty() && x0 >= 0 && y0 >= 0 && x1 <= w && y1 <= h; }
+};
+
+struct Art {
+    SpriteAtlas atlas;
+    Font font;
+    Art() {
+        EXPECT_TRUE(atlas.load(AssetPaths::standard()));
+        EXPECT_TRUE(font.load(AssetPaths::standard()));
+    }
+};
+
+const Art& art() {
+    static const Art a;
+    return a;
+}
+
+// The pixels the subject's sprites and texts cover in the drawn frame (origin bottom-left):
+// everything else is put away while the frame is built.
+Box drawnBox(World& w, ObjectRef subject) {
+    // The subject, its parents and the camera it is seen through stay; the camera's own
+    // children (the HUD) and every other object are put away.
+    ObjectRef cam = w.mainCamera();
+    std::vector<ObjectRef> path{cam};
+    for (ObjectRef o = subject; o; o = o.parent()) path.push_back(o);
+    auto onPath = [&](ObjectRef o) { return std::find(path.begin(), path.end(), o) != path.end(); };
+    std::vector<ObjectRef> hidden;
+    auto hideAround = [&](const std::vector<ObjectRef>& siblings) {
+        for (ObjectRef o : siblings)
+            if (!onPath(o) && o.activeSelf()) {
+                o.setActive(false);
+                hidden.push_back(o);
+            }
+    };
+    hideAround(w.roots());
+    for (ObjectRef o : path)
+        if (o != subject) hideAround(o.children());
+    if (std::find(path.begin() + 1, path.end(), cam) == path.end()) hideAround(cam.children());
+
+    RenderPrep prep(art().atlas, art().font);
+    DrawList list;
+    prep.build(w, list);
+    const Vec2 screen = w.screenSize();
+    Box b;
+    for (const DrawPass& pass : list.passes) {
+        for (uint32_t bi = pass.firstBatch; bi < pass.firstBatch + pass.batchCount; ++bi) {
+            const DrawBatch& batch = list.batches[bi];
+            for (uint32_t v = batch.firstQuad * 4; v < (batch.firstQuad + batch.quadCount) * 4; ++v) {
+                const Vertex& vx = list.vertices[v];
+                float clip[4];
+                pass.viewProjection.apply({vx.x, vx.y, vx.z}, clip);
+                if (clip[3] <= 0) continue;
+                const float px = (clip[0] / clip[3] + 1.f) * 0.5f * screen.x;
+                const float py = (clip[1] / clip[3] + 1.f) * 0.5f * screen.y;
+                b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px);
+                b.y0 = std::min(b.y0, py), b.y1 = std::max(b.y1, py);
+            }
+        }
+    }
+    for (ObjectRef o : hidden) o.setActive(true);
+    return b;
+}
+
+struct Field {
+    HeadlessApp app{AppOptions::inMemory(3)};
+    World& w = app.world();
+    ObjectRef hub, hero;
+    Vec3 spawnPoint;
+
+    Field(Shape shape, int zoom) {
+        w.setScreenSize({float(shape.width), float(shape.height)});
+        app.store().set("zoom", zoom);
+        EXPECT_TRUE(app.start("Battle"));
+        ObjectRef spawner = w.find("MainGameRespawn");
+        spawnPoint = spawner.position();
+        spawner.setActive(false);  // the tests place their own enemies
+        hero = w.find("Hero");
+        hero.getComponent<Controllers>()->godMode = true;
+        hub = w.find("_GameSystem");
+        // The camera settles (3 s) and glides to its rest beside the standing hero.
+        run(6.f);
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
+    }
+    // A copy of the template the hub hires with this button, moved to a spot of its range.
+    ObjectRef hireAt(const char* button, Vec3 spot) {
+        hub.broadcast("ReceiveGold", int32_t(1000));
+        std::vector<ObjectRef> before = w.roots();
+        hub.broadcast("ButtonPress", w.find(button));
+        for (ObjectRef r : w.roots())
+            if (std::find(before.begin(), before.end(), r) == before.end()) {
+                r.setPosition(spot);
+                return r;
+            }
+        ADD_FAILURE() << button << " hired nobody";
+        return {};
+    }
+};
+
+// The farthest to the left of the hero a full-drag arrow comes down (at the best angle), through
+// the physics: where an enemy first walks into the hero's reach, plus the width of a figure.
+float heroReachX(Field& f) {
+    ObjectRef bow = f.w.find("hands");
+    EXPECT_TRUE(bow);
+    const Vec3 from = bow.position();
+    float farthest = from.x;
+    for (float angle = 20; angle <= 70; angle += 2.5f) {
+        ObjectRef arrow = f.app.loader().instantiatePrefab(f.w, "projectiles/arrow");
+        arrow.setPosition(from);
+        auto* body = arrow.getComponent<RigidBody>();
+        body->useGravity = true;
+        const float a = (180.f - angle) * kDegToRad;
+        body->addImpulse(Vec3{std::cos(a), std::sin(a), 0} * 21.f);  // the impulse of a full drag
+        for (int i = 0; i < 600 && arrow.position().y > 0; ++i) f.app.step(kFrame);
+        farthest = std::min(farthest, arrow.position().x);
+        arrow.remove();
+    }
+    f.app.step(kFrame);
+    return farthest - 1.f;
+}
+
+}  // namespace
+
+TEST(FieldView, EveryAllySpotIsOnTheScreenAtEveryZoomAndShape) {
+    for (Shape shape : kShapes) {
+        for (int zoom = 1; zoom <= 3; ++zoom) {
+            Field f(shape, zoom);
+            const std::string where =
+                std::to_string(shape.width) + "x" + std::to_string(shape.height) + " zoom " + std::to_string(zoom);
+            struct Spot {
+                const char* button;
+                Vec3 at;
+            } spots[] = {{"b_hunter", {41, 0, 0}},
+                         {"b_guard", {38.1f, 13, 0}},
+                         {"b_guard", {45.1f, 13, 0}},
+                         {"b_cannon", {34.1f, 11, 0}},
+                         {"b_cannon", {39.1f, 11, 0}}};
+            for (const Spot& s : spots) {
+                ObjectRef ally = f.hireAt(s.button, s.at);
+                f.run(0.1f);
+                const Box b = drawnBox(f.w, ally);
+                if (b.empty()) {
+                    ADD_FAILURE() << where << ": " << s.button << " at x " << s.at.x << " is off the screen";
+                } else {
+                    EXPECT_TRUE(b.inside(float(shape.width), float(shape.height)))
+                        << where << ": " << s.button << " at x " << s.at.x << " covers pixels " << b.x0 << ".." << b.x1
+                        << " x " << b.y0 << ".." << b.y1;
+                }
+                ally.remove();
+                f.run(kFrame);
+            }
+        }
+    }
+}
+
+TEST(FieldView, AnEnemyWalkingInIsInSightWellBeforeAnyShotReachesIt) {
+    std::string table =
+        "seconds in sight (and clear of the walk stick) before the first shooter's reach, fastest enemy, zoom 1 / 2 / "
+        "3:";
+    for (Shape shape : kShapes) {
+        table += "\n  " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + ":";
+        for (int zoom = 1; zoom <= 3; ++zoom) {
+            Field f(shape, zoom);
+            // The first place any shooter reaches: the hero's arrows, or a guard or cannon at
+            // the leftmost spot of its range shooting as far as its reach goes.
+            const float reachX = std::min({heroReachX(f), allies_reach::kGuardLeftmostX - allies_reach::kGuard.farthest,
+                                           allies_reach::kCannonLeftmostX - allies_reach::kCannon.farthest});
+            // The fastest kind walks in from the spawner.
+            float fastest = 0;
+            std::string kind;
+            for (const char* k : {"human", "human2", "human3", "lizard", "zombie", "skelet", "demon", "epic_demon",
+                                  "elder", "ghost", "death", "lord"}) {
+                ObjectRef t = f.app.loader().instantiatePrefab(f.w, std::string("enemies/") + k);
+                if (float s = t.getComponent<Enemy>()->speed; s > fastest) fastest = s, kind = k;
+                t.remove();
+            }
+            ObjectRef enemy = f.app.loader().instantiatePrefab(f.w, "enemies/" + kind);
+            enemy.setParent(f.w.find("Enemys"), false);
+            enemy.setPosition(f.spawnPoint);
+            // Also when it comes out from behind the walk stick's ring (shown, not judged: the ring
+            // is see-through).
+            const Box ring = drawnBox(f.w, f.w.find("JoystickBase1"));
+            double seen = -1, clear = -1;
+            const Vec2 screen = f.w.screenSize();
+            for (int i = 0; i < 60 * 60 && enemy.position().x < reachX; ++i) {
+                f.app.step(kFrame);
+                const Box b = drawnBox(f.w, enemy);
+                if (seen < 0 && b.inside(screen.x, screen.y)) seen = f.w.scaledTime();
+                if (clear < 0 && b.inside(screen.x, screen.y) && (b.x0 > ring.x1 || b.y0 > ring.y1))
+                    clear = f.w.scaledTime();
+            }
+            ASSERT_GE(enemy.position().x, reachX) << "the enemy walks into reach";
+            // Never seen before it is in reach: no time in sight at all.
+            const float inSight = seen < 0 ? 0.f : float(f.w.scaledTime() - seen);
+            const float inTheOpen = clear < 0 ? 0.f : float(f.w.scaledTime() - clear);
+            char cell[32];
+            std::snprintf(cell, sizeof cell, " %.1f (%.1f)", inSight, inTheOpen);
+            table += cell;
+            EXPECT_GE(inSight, kLeastSecondsInSight)
+                << shape.width << "x" << shape.height << " zoom " << zoom << ": a " << kind << " is in sight for "
+                << inSight << " s before it walks into reach at x " << reachX;
+        }
+    }
+    std::printf("%s\n", table.c_str());
+}
