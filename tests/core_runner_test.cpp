@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,9 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& args) {
+// The runner's output, with an environment (such as "LANG=C") set for it alone.
+std::string run(const std::string& args, const std::string& environment = "") {
     std::string out;
-    FILE* p = ::popen((std::string(ARROWSTAND_RUNNER) + " " + args + " 2>&1").c_str(), "r");
+    std::string env = "env -u LC_ALL -u LC_MESSAGES -u LANGUAGE " + environment + " ";
+    FILE* p = ::popen((env + ARROWSTAND_RUNNER + " " + args + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
@@ -94,9 +97,50 @@ TEST(CoreRunner, ScriptDrivesPressesDragsAndAxesInTheirFrames) {
     EXPECT_FLOAT_EQ(at(7).horizontal, 0.f);
 }
 
+TEST(CoreRunner, ScriptPressesAnObjectWhereItShows) {
+    std::string err;
+    // b_shop moves the menu to the shop panel; a press on a missing object is dropped.
+    auto events = parseInputScript("2 press NoSuchButton\n3 press b_shop\n", err);
+    ASSERT_TRUE(err.empty()) << err;
+    HeadlessApp app(AppOptions::inMemory());
+    ASSERT_TRUE(app.start("MainMenu"));
+    app.setScript(std::move(events));
+    for (int i = 0; i < 30; ++i) app.step(1.f / 60);
+    EXPECT_FLOAT_EQ(app.world().find("MainMenu").position().x, -300.f);
+}
+
+TEST(CoreRunner, LanguageComesFromTheLocaleAndUntilStopsOnAState) {
+    std::string ru = run("--verbose --frames 1 --memory-store --scene MainMenu", "LANG=ru_RU.UTF-8");
+    EXPECT_NE(ru.find("language: Russian"), std::string::npos) << ru;
+    std::string c = run("--verbose --frames 1 --memory-store --scene MainMenu", "LANG=C");
+    EXPECT_NE(c.find("language: English"), std::string::npos) << c;
+    // The gold video's overlay shows a few frames after the press: the run stops there, or
+    // --until-frames later.
+    fs::path script = fs::temp_directory_path() / ("arrowstand-until-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("120 press b_watchvideoGold\n", f);
+        std::fclose(f);
+    }
+    auto ran = [&](int extra) {
+        std::string out = run("--frames 600 --memory-store --scene MainMenu --until AdOverlay --until-frames " +
+                              std::to_string(extra) + " --input " + script.string());
+        size_t at = out.find("ran ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 4);
+    };
+    int shown = ran(0);
+    EXPECT_GT(shown, 120);
+    EXPECT_LT(shown, 140);
+    EXPECT_EQ(ran(2), shown + 2);
+    fs::remove(script);
+    std::string gone = run("--frames 600 --memory-store --scene MainMenu --until-gone NoSuchThing --until-frames 0");
+    EXPECT_NE(gone.find("ran 1 frames"), std::string::npos) << gone;
+}
+
 TEST(CoreRunner, BadScriptLineIsNamed) {
-    const char* bad[] = {"1 press 10\n",        "x press 1 2\n", "1 axis\n",
-                         "1 key banana down\n", "1 jump\n",      "1 press 1 2 3\n"};
+    const char* bad[] = {"1 press 10\n", "x press 1 2\n",   "1 axis\n",          "1 key banana down\n",
+                         "1 jump\n",     "1 press 1 2 3\n", "1 press b_play 2\n"};
     for (const char* text : bad) {
         std::string err;
         auto events = parseInputScript(std::string("# fine\n") + text, err);

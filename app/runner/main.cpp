@@ -10,6 +10,7 @@
 
 #include "app/run/headless_run.h"
 #include "engine/core/log.h"
+#include "engine/input/device_language.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
 #endif
@@ -101,6 +102,14 @@ int main(int argc, char** argv) {
     cli.add_option("--bot-lapse", botOptions.lapseEvery,
                    "with --bot: about every this many seconds of battle time the bot walks into the enemies (0: never)")
         ->check(CLI::Range(0.0, 1e9));
+    std::string until;
+    int64_t untilFrames = 5;
+    cli.add_option("--until", until,
+                   "stop once an active object of this name has shown up (with --screenshot: a state to draw)");
+    std::string untilGone;
+    cli.add_option("--until-gone", untilGone, "stop once no active object of this name is left (like --until)");
+    cli.add_option("--until-frames", untilFrames, "with --until: frames to run on after the object showed up")
+        ->check(CLI::Range(int64_t(0), int64_t(1) << 40));
     bool noStartVideo = false;
     cli.add_flag("--bot-no-start-video", noStartVideo, "with --bot: skip the menu's start-coins video");
     bool hash = false;
@@ -148,9 +157,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (run.frames < 0 && run.seconds < 0 && run.levels < 0 && run.battleSeconds < 0) run.frames = 600;
+    if (run.frames < 0 && run.seconds < 0 && run.levels < 0 && run.battleSeconds < 0 && until.empty() &&
+        untilGone.empty())
+        run.frames = 600;
     HeadlessRun session(std::move(run));
     engine::World& world = session.world();
+    // The language follows the locale, as in the desktop game (LANG=ru_RU.UTF-8 for Russian).
+    world.setSystemLanguage(engine::systemLanguageFromEnvironment());
+    engine::logInfo("language: " + world.systemLanguage());
+    int64_t untilLeft = -1;  // frames still to run once the --until object showed up
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
     if (!session.start()) return 1;
@@ -172,6 +187,9 @@ int main(int argc, char** argv) {
                 std::printf("live at load: %s, objects %zu\n", load.scene.c_str(), world.objectCount());
             std::fflush(stdout);
         }
+        if (untilLeft < 0 && ((!until.empty() && world.find(until)) || (!untilGone.empty() && !world.find(untilGone))))
+            untilLeft = untilFrames;
+        if (untilLeft >= 0 && untilLeft-- == 0) break;
     }
 #ifdef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {

@@ -1,9 +1,11 @@
 #include "engine/platform/headless/headless_app.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/render_components.h"
 
 namespace engine {
 
@@ -41,8 +43,17 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         ls >> word;
         bool ok = false;
         if (word == "press") {
-            e.kind = ScriptEvent::Press;
-            ok = bool(ls >> e.position.x >> e.position.y);
+            std::string first;
+            ok = bool(ls >> first);
+            if (ok && !first.empty() &&
+                (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-' || first[0] == '.')) {
+                e.kind = ScriptEvent::Press;
+                std::istringstream xs(first);
+                ok = bool(xs >> e.position.x) && bool(ls >> e.position.y);
+            } else if (ok) {
+                e.kind = ScriptEvent::PressObject;
+                e.axis = first;
+            }
         } else if (word == "axis") {
             e.kind = ScriptEvent::Axis;
             ok = bool(ls >> e.axis >> e.value);
@@ -63,9 +74,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         }
         std::string rest;
         if (!ok || (ls >> rest)) {
-            error =
-                "line " + std::to_string(lineNo) +
-                ": expected 'press X Y', 'down|move|up X Y', 'axis NAME VALUE', 'tap JOYSTICK' or 'key NAME down|up'";
+            error = "line " + std::to_string(lineNo) +
+                    ": expected 'press X Y', 'press OBJECT', 'down|move|up X Y', 'axis NAME VALUE', 'tap JOYSTICK' or "
+                    "'key NAME down|up'";
             return {};
         }
         out.push_back(e);
@@ -73,6 +84,25 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return out;
+}
+
+bool screenPositionOf(World& world, ObjectRef o, Vec2& at) {
+    if (!o) return false;
+    // On a screen layer an object's world position is in screen pixels.
+    for (ObjectRef p = o; p; p = p.parent())
+        if (p.getComponent<ScreenLayer>()) {
+            Vec3 w = o.position();
+            at = {w.x, w.y};
+            return true;
+        }
+    ObjectRef cam = world.mainCamera();
+    Camera* c = cam ? cam.getComponent<Camera>() : nullptr;
+    if (!c) return false;
+    Vec3 s = c->worldToScreenPoint(o.position());
+    Vec2 size = world.screenSize();
+    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= size.x || s.y >= size.y) return false;
+    at = {s.x, s.y};
+    return true;
 }
 
 static std::unique_ptr<Store> makeStore(const AppOptions& o) {
@@ -109,6 +139,16 @@ void HeadlessApp::step(float dt) {
                 in.touchDown(-1000 - int64_t(next_), e.position);
                 in.touchUp(-1000 - int64_t(next_), e.position);
                 break;
+            case ScriptEvent::PressObject: {
+                Vec2 at;
+                if (!screenPositionOf(world_, world_.find(e.axis), at)) {
+                    logWarning("input script: \"" + e.axis + "\" is not on the screen; the press is dropped");
+                    break;
+                }
+                in.touchDown(-1000 - int64_t(next_), at);
+                in.touchUp(-1000 - int64_t(next_), at);
+                break;
+            }
             case ScriptEvent::Axis:
                 in.setAxis(e.axis, e.value);
                 break;

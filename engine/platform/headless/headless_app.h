@@ -24,19 +24,25 @@ namespace engine {
 // base + value x full drag), a key going down or up, or a tap on an on-screen joystick (named
 // by its object or one of its axes: held for one frame with the knob on its base).
 struct ScriptEvent {
-    enum Kind { Press, Axis, KeyDown, KeyUp, Tap, FingerDown, FingerMove, FingerUp } kind;
+    enum Kind { Press, PressObject, Axis, KeyDown, KeyUp, Tap, FingerDown, FingerMove, FingerUp } kind;
     uint64_t frame = 0;
     Vec2 position;
-    std::string axis;
+    std::string axis;  // an axis, a joystick, or the object a PressObject taps
     float value = 0;
     Key key = Key::Unknown;
 };
 
-// Reads "<frame> press <x> <y>", "<frame> axis <name> <value>", "<frame> key <name> down|up",
+// Reads "<frame> press <x> <y>", "<frame> press <object name>" (a tap where that object shows on
+// screen: through the main camera, or on its screen layer), "<frame> axis <name> <value>", "<frame> key <name>
+// down|up",
 // "<frame> tap <joystick>", and for a finger held over several frames (a drag)
 // "<frame> down <x> <y>", "<frame> move <x> <y>", "<frame> up <x> <y>";
 // '#' starts a comment. Fails with the line number on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error);
+
+// Where an object shows on the screen, in pixels (origin bottom-left): its place on its screen
+// layer, or its position seen through the main camera. False when it is missing or off screen.
+bool screenPositionOf(World& world, ObjectRef o, Vec2& at);
 
 struct AppOptions {
     std::optional<std::filesystem::path> dataDir;  // none: the default data directory
