@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bot/screen_states.h"
 #include "scene/run_services.h"
 #include "services/usage_statistics.h"
 
@@ -25,6 +26,14 @@ bool HeadlessRun::start() {
     if (!app_.start(options_.scene)) return false;
     // A start straight in another scene than the boot scene gets the run's service objects.
     makeRunServices(app_.world(), app_.loader());
+    lastLoads_ = app_.world().sceneLoads();
+    return true;
+}
+
+bool HeadlessRun::startInState(const std::string& state, std::string& error) {
+    if (!reachScreenState(
+            app_.world(), app_.loader(), [&] { app_.step(options_.dt); }, state, error))
+        return false;
     lastLoads_ = app_.world().sceneLoads();
     return true;
 }

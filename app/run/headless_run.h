@@ -49,6 +49,9 @@ public:
     // Loads the first scene and makes the run's service objects; false when the scene cannot be
     // loaded (the loader has said why).
     bool start();
+    // In place of start(): plays into a named screen (bot/screen_states.h), the frames it takes
+    // uncounted; false, with where it stuck in error, when it is not reached.
+    bool startInState(const std::string& state, std::string& error);
     // Plays one frame; false, without playing, once a limit is reached or the bot is stuck.
     bool step();
     // Plays one frame whatever the limits, without asking the bot.

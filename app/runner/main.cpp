@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/run/headless_run.h"
+#include "bot/screen_states.h"
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
@@ -102,6 +103,12 @@ int main(int argc, char** argv) {
     cli.add_option("--bot-lapse", botOptions.lapseEvery,
                    "with --bot: about every this many seconds of battle time the bot walks into the enemies (0: never)")
         ->check(CLI::Range(0.0, 1e9));
+    std::string state;
+    std::string stateNames;
+    for (const std::string& n : screenStates()) stateNames += (stateNames.empty() ? "" : ", ") + n;
+    cli.add_option("--state", state, "play into a named screen first (" + stateNames + "), then run --frames more");
+    bool listStates = false;
+    cli.add_flag("--list-states", listStates, "print the names of the --state screens, one a line, and stop");
     std::string until;
     int64_t untilFrames = 5;
     cli.add_option("--until", until,
@@ -117,6 +124,10 @@ int main(int argc, char** argv) {
                  "print the run's hash at the end (the world's state every 60 frames and at the end, and the "
                  "usage-statistics events, which the run then keeps in memory)");
     CLI11_PARSE(cli, argc, argv);
+    if (listStates) {
+        for (const std::string& n : screenStates()) std::printf("%s\n", n.c_str());
+        return 0;
+    }
     botOptions.seed = seed;
     botOptions.watchStartVideo = !noStartVideo;
 
@@ -159,7 +170,7 @@ int main(int argc, char** argv) {
     }
     if (run.frames < 0 && run.seconds < 0 && run.levels < 0 && run.battleSeconds < 0 && until.empty() &&
         untilGone.empty())
-        run.frames = 600;
+        run.frames = state.empty() ? 600 : 0;
     HeadlessRun session(std::move(run));
     engine::World& world = session.world();
     // The language follows the locale, as in the desktop game (LANG=ru_RU.UTF-8 for Russian).
@@ -168,7 +179,15 @@ int main(int argc, char** argv) {
     int64_t untilLeft = -1;  // frames still to run once the --until object showed up
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
-    if (!session.start()) return 1;
+    if (!state.empty()) {
+        std::string error;
+        if (!session.startInState(state, error)) {
+            std::fprintf(stderr, "error: state %s: %s\n", state.c_str(), error.c_str());
+            return 1;
+        }
+    } else if (!session.start()) {
+        return 1;
+    }
     // Every load that takes effect is printed, also a scene loaded again.
     std::printf("scene: %s\n", world.sceneName().c_str());
     std::fflush(stdout);

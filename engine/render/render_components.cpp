@@ -153,4 +153,25 @@ bool UiRect::contains(Vec2 p) const {
     return p.x >= corner.x && p.x <= corner.x + extent.x && p.y >= corner.y && p.y <= corner.y + extent.y;
 }
 
+bool screenPointOf(const World& world, ObjectRef o, Vec2& at) {
+    if (!o) return false;
+    Vec2 size = world.screenSize();
+    auto onScreen = [&](Vec3 s) { return s.x >= 0 && s.y >= 0 && s.x < size.x && s.y < size.y; };
+    // On a screen layer an object's world position is in screen pixels.
+    for (ObjectRef p = o; p; p = p.parent())
+        if (p.getComponent<ScreenLayer>()) {
+            Vec3 s = o.position();
+            if (!onScreen(s)) return false;
+            at = {s.x, s.y};
+            return true;
+        }
+    ObjectRef cam = world.mainCamera();
+    const Camera* c = cam ? cam.getComponent<Camera>() : nullptr;
+    if (!c) return false;
+    Vec3 s = c->worldToScreenPoint(o.position());
+    if (s.z <= 0 || !onScreen(s)) return false;
+    at = {s.x, s.y};
+    return true;
+}
+
 }  // namespace engine

@@ -164,6 +164,9 @@ public:
 ScreenLayer* screenLayerOf(ObjectRef object);
 // Pixels per unit of the screen-space layer the object is on (1 off a scaled layer).
 float screenLayerUnit(ObjectRef object);
+// Where an object shows on the screen, in pixels (origin bottom-left): its place on its screen
+// layer, or its position seen through the main camera. False when it is missing or off screen.
+bool screenPointOf(const World& world, ObjectRef o, Vec2& at);
 
 // Scene units per atlas pixel for sprites drawn at their own size.
 inline constexpr float kPixelsPerUnit = 64.f;

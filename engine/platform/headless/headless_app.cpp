@@ -86,25 +86,6 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
     return out;
 }
 
-bool screenPositionOf(World& world, ObjectRef o, Vec2& at) {
-    if (!o) return false;
-    // On a screen layer an object's world position is in screen pixels.
-    for (ObjectRef p = o; p; p = p.parent())
-        if (p.getComponent<ScreenLayer>()) {
-            Vec3 w = o.position();
-            at = {w.x, w.y};
-            return true;
-        }
-    ObjectRef cam = world.mainCamera();
-    Camera* c = cam ? cam.getComponent<Camera>() : nullptr;
-    if (!c) return false;
-    Vec3 s = c->worldToScreenPoint(o.position());
-    Vec2 size = world.screenSize();
-    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= size.x || s.y >= size.y) return false;
-    at = {s.x, s.y};
-    return true;
-}
-
 static std::unique_ptr<Store> makeStore(const AppOptions& o) {
     if (o.memoryStore) return std::make_unique<Store>(std::make_unique<MemoryStoreBackend>());
     if (o.storeBackend) return std::make_unique<Store>(o.storeBackend());
@@ -141,7 +122,7 @@ void HeadlessApp::step(float dt) {
                 break;
             case ScriptEvent::PressObject: {
                 Vec2 at;
-                if (!screenPositionOf(world_, world_.find(e.axis), at)) {
+                if (!screenPointOf(world_, world_.find(e.axis), at)) {
                     logWarning("input script: \"" + e.axis + "\" is not on the screen; the press is dropped");
                     break;
                 }

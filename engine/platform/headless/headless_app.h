@@ -40,10 +40,6 @@ struct ScriptEvent {
 // '#' starts a comment. Fails with the line number on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& error);
 
-// Where an object shows on the screen, in pixels (origin bottom-left): its place on its screen
-// layer, or its position seen through the main camera. False when it is missing or off screen.
-bool screenPositionOf(World& world, ObjectRef o, Vec2& at);
-
 struct AppOptions {
     std::optional<std::filesystem::path> dataDir;  // none: the default data directory
     bool memoryStore = false;                      // keep the store in memory only
