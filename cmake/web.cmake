@@ -23,7 +23,7 @@ target_link_options(arrowstand-web PRIVATE
 # and /generated in the page's files.
 set(packed_files)
 set(preload)
-foreach(dir scenes prefabs anim fonts settings sounds)
+foreach(dir scenes prefabs anim fonts settings sounds text)
   if(EXISTS ${CMAKE_SOURCE_DIR}/assets/${dir})
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${dir}/*)
     list(APPEND packed_files ${files})

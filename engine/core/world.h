@@ -21,6 +21,7 @@
 #include "engine/core/object_ref.h"
 #include "engine/core/random.h"
 #include "engine/core/text_map.h"
+#include "engine/core/translations.h"
 
 namespace engine {
 
@@ -215,6 +216,13 @@ public:
     // The device's system language by name ("Russian", "English", ...).
     const std::string& systemLanguage() const { return language_; }
     void setSystemLanguage(std::string lang) { language_ = std::move(lang); }
+    // The game's texts in other languages (drawn in the system language).
+    Translations& translations() { return translations_; }
+    const Translations& translations() const { return translations_; }
+    // What to draw for a text in the system language (see Translations::shown).
+    std::string_view shownText(std::string_view text, std::string& scratch) const {
+        return translations_.shown(language_, text, scratch);
+    }
     // The screen the game is drawn on, in pixels.
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
@@ -496,6 +504,7 @@ private:
     ScreenInsets safeArea_;
     MainThreadQueue mainThread_;
     std::string language_ = "English";
+    Translations translations_;
     std::vector<Component*> emptyList_;
     std::vector<uint32_t> emptyIndices_;
     std::vector<ObjectId> broadcastScratch_;  // receivers of the broadcasts under way

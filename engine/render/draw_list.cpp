@@ -191,7 +191,8 @@ struct RenderPrep::Walk {
         prep.glyphs_.clear();
         int align = t.align < 0 ? 0 : (t.align > 2 ? 2 : t.align);
         float s = t.size;
-        Font::Box box = prep.font_.layout(t.text, align, prep.glyphs_, s > 0 ? t.wrapWidth / s : 0.f);
+        Font::Box box = prep.font_.layout(world.shownText(t.text, prep.shownScratch_), align, prep.glyphs_,
+                                          s > 0 ? t.wrapWidth / s : 0.f);
         if (prep.glyphs_.empty()) return;
         float bx0 = prep.glyphs_[0].x0, by0 = prep.glyphs_[0].y0, bx1 = prep.glyphs_[0].x1, by1 = prep.glyphs_[0].y1;
         for (const GlyphQuad& g : prep.glyphs_) {

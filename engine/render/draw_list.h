@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -114,6 +115,7 @@ private:
     std::vector<Vertex> scratch_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<DrawnItem> infos_;
+    std::string shownScratch_;  // a text's translation with its numbers put in
     Vec2 laidOutFor_{-1, -1};
     ScreenInsets laidOutInsets_;
 };

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "engine/assets/translations_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
@@ -99,6 +100,8 @@ HeadlessApp::HeadlessApp(AppOptions options)
     world_.setSceneProvider(&loader_);
     world_.setAudio(&audio_);
     setUpPhysics(world_, physics_, options_.assets);
+    if (auto error = loadTranslations(options_.assets, world_.translations()))
+        logError(*error + "; the game's texts are drawn in English");
 }
 
 HeadlessApp::~HeadlessApp() {
