@@ -1,28 +1,41 @@
 # The generated assets: every SVG under assets/art rasterised at its own size and packed into
-# one atlas (atlas.png + atlas.txt), and the sounds. All of it lands in
-# ${CMAKE_BINARY_DIR}/assets-generated, which the game reads after the source assets.
+# one atlas (atlas.png + atlas.txt), the font baked into a texture (font.png + font.txt), and the
+# sounds. All of it lands in ${CMAKE_BINARY_DIR}/assets-generated, which the game reads after the
+# source assets.
 set(ASSETS_GENERATED ${CMAKE_BINARY_DIR}/assets-generated)
 set(ASSETS_RASTER ${CMAKE_BINARY_DIR}/assets-raster)
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
-# The packer runs on the build machine, also when the game itself is cross-compiled (the browser
-# build): then it is compiled by the machine's own compiler.
+# The packer and the font baker run on the build machine, also when the game itself is
+# cross-compiled (the browser build): then they are compiled by the machine's own compiler.
+# arrowstand_asset_tool(NAME) makes tools/NAME.cpp and sets NAME_EXE to what runs it.
 if(CMAKE_CROSSCOMPILING)
   find_program(ARROWSTAND_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
-  set(ATLAS_PACK ${CMAKE_BINARY_DIR}/host/atlas_pack)
-  add_custom_command(OUTPUT ${ATLAS_PACK}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-    COMMAND ${ARROWSTAND_HOST_CXX} -std=c++20 -O2 -isystem /usr/include/stb ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp
-            -o ${ATLAS_PACK}
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp
-    COMMENT "Building the atlas packer for this machine" VERBATIM)
 else()
-  add_executable(atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
-  target_link_libraries(atlas_pack PRIVATE arrowstand_stb)
-  target_compile_options(atlas_pack PRIVATE -O2)
-  set(ATLAS_PACK atlas_pack)
+  find_package(ZLIB REQUIRED)
 endif()
+function(arrowstand_asset_tool name)
+  set(source ${CMAKE_SOURCE_DIR}/tools/${name}.cpp)
+  if(CMAKE_CROSSCOMPILING)
+    set(exe ${CMAKE_BINARY_DIR}/host/${name})
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+      COMMAND ${ARROWSTAND_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} -isystem /usr/include/stb ${source} -lz
+              -o ${exe}
+      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/tools/png_write.h
+      COMMENT "Building ${name} for this machine" VERBATIM)
+  else()
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE arrowstand_stb ZLIB::ZLIB)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE -O2)
+    set(exe ${name})
+  endif()
+  set(${name}_EXE ${exe} PARENT_SCOPE)
+endfunction()
+arrowstand_asset_tool(atlas_pack)
+arrowstand_asset_tool(font_bake)
 
 file(GLOB_RECURSE ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
 list(SORT ART_SVGS)
@@ -51,10 +64,19 @@ file(COPY_FILE ${ART_LIST_FILE}.new ${ART_LIST_FILE} ONLY_IF_DIFFERENT)
 
 add_custom_command(OUTPUT ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ASSETS_GENERATED}
-  COMMAND ${ATLAS_PACK} ${ART_LIST_FILE} ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
-  DEPENDS ${ATLAS_PACK} ${ART_PNGS} ${ART_LIST_FILE}
+  COMMAND ${atlas_pack_EXE} ${ART_LIST_FILE} ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
+  DEPENDS ${atlas_pack_EXE} ${ART_PNGS} ${ART_LIST_FILE}
   COMMENT "Packing the sprite atlas" VERBATIM)
-set(GENERATED_ASSET_FILES ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt)
+
+# The font, baked into a texture here so that the game never rasterises it when it starts.
+set(FONT_TTF ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf)
+add_custom_command(OUTPUT ${ASSETS_GENERATED}/font.png ${ASSETS_GENERATED}/font.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ASSETS_GENERATED}
+  COMMAND ${font_bake_EXE} ${FONT_TTF} ${ASSETS_GENERATED}/font.png ${ASSETS_GENERATED}/font.txt
+  DEPENDS ${font_bake_EXE} ${FONT_TTF}
+  COMMENT "Baking the font" VERBATIM)
+set(GENERATED_ASSET_FILES ${ASSETS_GENERATED}/atlas.png ${ASSETS_GENERATED}/atlas.txt
+  ${ASSETS_GENERATED}/font.png ${ASSETS_GENERATED}/font.txt)
 
 # The sounds come from a script of their own: tools/make-sounds.sh OUTPUT_DIR.
 set(MAKE_SOUNDS ${CMAKE_SOURCE_DIR}/tools/make-sounds.sh)

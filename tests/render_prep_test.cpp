@@ -507,6 +507,56 @@ TEST(Font, BakesLatinAndCyrillicAndAligns) {
     EXPECT_EQ(odd.size(), 3u);
 }
 
+TEST(Font, ReadsTheBakedIndexAndNamesBadFiles) {
+    auto coverage = [] {
+        Image im;
+        im.width = im.height = 16;
+        im.rgba.assign(16 * 16 * 4, 0);
+        im.rgba[0] = 200;  // the grey is in the red channel
+        return im;
+    };
+    const std::string header = "font 16 16 8 6 -2 0 5 2\n";
+    const std::string question = "63 0 0 4 6 0.5 -6 5 4.5 0\n";
+    Font good;
+    ASSERT_TRUE(good.loadFrom(header + question, coverage(), "good.txt"));
+    // A letter the font lacks takes the place of '?': its box from the pen, its texels.
+    std::vector<GlyphQuad> quads;
+    good.layout("A?", 0, quads);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads[1].x0 - quads[0].x0, 5.f / 8);
+    EXPECT_FLOAT_EQ(quads[0].x1 - quads[0].x0, 4.f / 8);
+    EXPECT_FLOAT_EQ(quads[0].s1, 4.f / 16);
+    EXPECT_FLOAT_EQ(quads[0].t1, 6.f / 16);
+    EXPECT_FLOAT_EQ(good.capHeight(), 5.f / 8);
+    EXPECT_FLOAT_EQ(good.solidTexel().x, 1.f / 16);
+    EXPECT_FLOAT_EQ(good.solidTexel().y, 15.f / 16);
+    // The coverage is premultiplied white.
+    EXPECT_EQ(good.image().rgba[1], 200);
+    EXPECT_EQ(good.image().rgba[3], 200);
+
+    struct Case {
+        std::string index;
+        const char* expect;
+    } cases[] = {{header + "63 0 0 4 20 0 -6 5 4 0\n", "line 2"},
+                 {header + question + question, "line 3"},
+                 {header + "65 0 0 4 6 0 -6 5 4 0\n", "no '?'"},
+                 {"font 32 32 8 6 -2 0 5 2\n" + question, "does not match"},
+                 {"font 16 16 8 6 -2 0 5 0\n" + question, "does not match"},
+                 {"nonsense", "does not match"}};
+    for (const Case& k : cases) {
+        LogCapture log;
+        Font font;
+        EXPECT_FALSE(font.loadFrom(k.index, coverage(), "broken.txt")) << k.index;
+        EXPECT_TRUE(font.empty());
+        EXPECT_TRUE(log.contains("broken.txt")) << k.index;
+        EXPECT_TRUE(log.contains(k.expect)) << k.index;
+    }
+    LogCapture log;
+    Font missing;
+    EXPECT_FALSE(missing.load(AssetPaths({"/nonexistent"})));
+    EXPECT_TRUE(log.contains("font.png"));
+}
+
 TEST(Font, WrapsAtSpacesWithinTheWidth) {
     const Font& f = sharedFont();
     const float word = f.width("word"), space = f.width("word word") - 2 * word;
@@ -553,8 +603,8 @@ TEST(Font, DecodesUtf8AndReplacesBrokenBytes) {
     EXPECT_EQ(bad[3], 0xFFFDu);
     LogCapture log;
     Font f;
-    EXPECT_FALSE(f.loadFrom({1, 2, 3}, "junk.ttf"));
-    EXPECT_TRUE(log.contains("junk.ttf"));
+    EXPECT_FALSE(f.loadFrom("junk", Image{}, "junk.txt"));
+    EXPECT_TRUE(log.contains("junk.txt"));
     std::vector<GlyphQuad> none;
     f.layout("abc", 0, none);
     EXPECT_TRUE(none.empty());

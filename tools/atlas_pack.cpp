@@ -6,18 +6,25 @@
 // then has one line per sprite: "<name> <x> <y> <w> <h>" in atlas pixels, origin top-left.
 // Every sprite gets a one-pixel border copied from its own edge, so filtering never bleeds a
 // neighbour into it.
+//
+// The atlas is the smallest that holds the art (any side up to 4096: the game samples it with
+// clamped edges and no mipmaps, which every WebGL 1 device allows at any size), its transparent
+// pixels carry no colour (the game premultiplies it away anyway), and its PNG is compressed as
+// far as zlib goes (tools/png_write.h).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/png_write.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
 #define STB_RECT_PACK_IMPLEMENTATION
 #define STBRP_STATIC
 #include <stb_rect_pack.h>
@@ -33,8 +40,9 @@ struct Image {
 constexpr int kBorder = 1;  // copied edge around each sprite
 constexpr int kGap = 1;     // empty pixels between neighbours
 constexpr int kMaxSize = 4096;
+constexpr int kStep = 16;  // the atlas's sides grow in steps of this many pixels
 
-bool pack(std::vector<Image>& images, int width, int height, std::vector<stbrp_rect>& rects) {
+bool pack(const std::vector<Image>& images, int width, int height, int heuristic, std::vector<stbrp_rect>& rects) {
     rects.assign(images.size(), {});
     for (size_t i = 0; i < images.size(); ++i) {
         rects[i].id = int(i);
@@ -44,7 +52,41 @@ bool pack(std::vector<Image>& images, int width, int height, std::vector<stbrp_r
     std::vector<stbrp_node> nodes(size_t(width) * 2);
     stbrp_context ctx;
     stbrp_init_target(&ctx, width, height, nodes.data(), int(nodes.size()));
+    stbrp_setup_heuristic(&ctx, heuristic);
     return stbrp_pack_rects(&ctx, rects.data(), int(rects.size())) == 1;
+}
+
+struct Layout {
+    int width = 0, height = 0;
+    std::vector<stbrp_rect> rects;
+};
+
+// The packing with the fewest pixels over a few widths and both of the packer's heuristics.
+bool bestLayout(const std::vector<Image>& images, Layout& best) {
+    long long area = 0;
+    int widest = 0;
+    for (const Image& im : images) {
+        long long w = im.w + 2 * kBorder + kGap, h = im.h + 2 * kBorder + kGap;
+        area += w * h;
+        widest = std::max(widest, int(w));
+    }
+    bool found = false;
+    for (int width = kStep; width <= kMaxSize; width += kStep) {
+        if (width < widest || (width % 256 != 0 && width != kMaxSize)) continue;
+        int start = int(std::max<long long>(kStep, (area / width) / kStep * kStep));
+        for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
+            std::vector<stbrp_rect> rects;
+            for (int height = start; height <= kMaxSize; height += kStep) {
+                if (found && (long long)width * height >= (long long)best.width * best.height) break;
+                if (pack(images, width, height, heuristic, rects)) {
+                    best = {width, height, rects};
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -77,26 +119,16 @@ int main(int argc, char** argv) {
         images.push_back(std::move(im));
     }
 
-    // The smallest atlas that holds the art, with power-of-two sides: square, or twice as wide
-    // as high (the image a phone decodes and keeps in memory is then at most half empty).
-    int width = 256, height = 128;
-    std::vector<stbrp_rect> rects;
-    while (!pack(images, width, height, rects)) {
-        if (height < width) {
-            height = width;
-        } else {
-            width *= 2;
-        }
-        if (width > kMaxSize) {
-            std::fprintf(stderr, "atlas_pack: the art does not fit in a %dx%d atlas\n", kMaxSize, kMaxSize);
-            return 1;
-        }
+    Layout layout;
+    if (!bestLayout(images, layout)) {
+        std::fprintf(stderr, "atlas_pack: the art does not fit in a %dx%d atlas\n", kMaxSize, kMaxSize);
+        return 1;
     }
-
+    const int width = layout.width, height = layout.height;
     std::vector<unsigned char> atlas(size_t(width) * height * 4, 0);
     std::ofstream index(argv[3]);
     index << "atlas " << width << " " << height << "\n";
-    for (const stbrp_rect& r : rects) {
+    for (const stbrp_rect& r : layout.rects) {
         const Image& im = images[size_t(r.id)];
         int x0 = r.x + kBorder, y0 = r.y + kBorder;
         for (int y = -kBorder; y < im.h + kBorder; ++y) {
@@ -105,7 +137,8 @@ int main(int argc, char** argv) {
                 int sx = x < 0 ? 0 : (x >= im.w ? im.w - 1 : x);
                 const unsigned char* s = &im.rgba[(size_t(sy) * im.w + sx) * 4];
                 unsigned char* d = &atlas[(size_t(y0 + y) * width + (x0 + x)) * 4];
-                for (int c = 0; c < 4; ++c) d[c] = s[c];
+                if (s[3] != 0)
+                    for (int c = 0; c < 4; ++c) d[c] = s[c];
             }
         }
         index << im.name << " " << x0 << " " << y0 << " " << im.w << " " << im.h << "\n";
@@ -115,7 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "atlas_pack: cannot write %s\n", argv[3]);
         return 1;
     }
-    if (!stbi_write_png(argv[2], width, height, 4, atlas.data(), width * 4)) {
+    if (!png_write::writePng(argv[2], atlas, width, height, 4)) {
         std::fprintf(stderr, "atlas_pack: cannot write %s\n", argv[2]);
         return 1;
     }

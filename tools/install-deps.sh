@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git python3
-  nlohmann-json3-dev libstb-dev libcli11-dev
+  nlohmann-json3-dev libstb-dev libcli11-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libopenal-dev libgles-dev libegl-dev libgl1-mesa-dri
   librsvg2-bin sox fonts-dejavu-core

@@ -1,122 +1,99 @@
 #include "engine/render/font.h"
 
 #include <algorithm>
+#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace engine {
 
 namespace {
-// The letters the game's texts use: ASCII, Latin-1, general punctuation and Cyrillic.
-struct Range {
-    uint32_t first, count;
-};
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x400, 256}, {0x2010, 24}, {0x20AC, 1}};
 constexpr uint32_t kFallback = '?';
+
+// A letter's place in the texture and its box and advance from the pen (pixels).
+struct Glyph {
+    int x0, y0, x1, y1;
+    float xoff, yoff, xadvance, xoff2, yoff2;
+};
 }  // namespace
 
 struct Font::Baked {
-    std::vector<uint8_t> ttf;
-    std::vector<stbtt_packedchar> chars;
+    std::vector<Glyph> chars;
     std::unordered_map<uint32_t, uint32_t> indexOf;  // codepoint -> chars index
     int width = 0, height = 0;
     float pixelHeight = 0;
     float ascent = 0, descent = 0, lineGap = 0;  // pixels
     float capHeight = 0;                         // pixels
+    int solid = 0;                               // side of the full-coverage block, bottom-left
 };
-
-namespace {
-// Rows kept free below the packed letters for a block of full coverage.
-constexpr int kSolidRows = 4;
-}  // namespace
 
 Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::load(const AssetPaths& paths) {
-    const std::string rel = "fonts/DejaVuSans.ttf";
-    auto file = paths.resolve(rel);
-    std::vector<uint8_t> bytes;
-    if (!file || !readFileBytes(*file, bytes)) {
-        logError("the font " + rel + " is missing from the asset folders; texts will not show");
+    auto png = paths.resolve("font.png");
+    auto txt = paths.resolve("font.txt");
+    if (!png || !txt) {
+        logError(std::string("the font is missing: ") + (!png ? "font.png" : "font.txt") +
+                 " is in none of the asset folders; texts will not show");
         return false;
     }
-    return loadFrom(std::move(bytes), file->string());
+    std::vector<uint8_t> indexBytes;
+    if (!readFileBytes(*txt, indexBytes)) {
+        logError("cannot read the font index " + txt->string() + "; texts will not show");
+        return false;
+    }
+    std::string error;
+    auto image = loadImage(*png, error);
+    if (!image) {
+        logError("cannot load the font: " + error + "; texts will not show");
+        return false;
+    }
+    return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
 }
 
-bool Font::loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, float pixelHeight) {
+bool Font::loadFrom(const std::string& indexText, Image coverage, const std::string& sourceName) {
     baked_.reset();
     image_ = {};
     auto b = std::make_unique<Baked>();
-    b->ttf = std::move(ttf);
-    stbtt_fontinfo info;
-    if (b->ttf.empty() || stbtt_GetNumberOfFonts(b->ttf.data()) < 1 ||
-        !stbtt_InitFont(&info, b->ttf.data(), stbtt_GetFontOffsetForIndex(b->ttf.data(), 0))) {
-        logError("the font " + sourceName + " is not a readable TrueType font; texts will not show");
+    std::istringstream in(indexText);
+    std::string word;
+    if (!(in >> word >> b->width >> b->height >> b->pixelHeight >> b->ascent >> b->descent >> b->lineGap >>
+          b->capHeight >> b->solid) ||
+        word != "font" || b->width != coverage.width || b->height != coverage.height || !(b->pixelHeight > 0) ||
+        b->solid <= 0 || b->solid > std::min(b->width, b->height)) {
+        logError("the font index " + sourceName + " does not match its image; texts will not show");
         return false;
     }
-    size_t total = 0;
-    for (const Range& r : kRanges) total += r.count;
-    b->chars.resize(total);
-    std::vector<stbtt_pack_range> ranges;
-    size_t at = 0;
-    for (const Range& r : kRanges) {
-        stbtt_pack_range pr{};
-        pr.font_size = pixelHeight;
-        pr.first_unicode_codepoint_in_range = int(r.first);
-        pr.num_chars = int(r.count);
-        pr.chardata_for_range = b->chars.data() + at;
-        for (uint32_t i = 0; i < r.count; ++i) b->indexOf[r.first + i] = uint32_t(at + i);
-        at += r.count;
-        ranges.push_back(pr);
+    std::string line;
+    std::getline(in, line);
+    int lineNo = 1;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream ls(line);
+        uint32_t cp;
+        Glyph g;
+        if (!(ls >> cp >> g.x0 >> g.y0 >> g.x1 >> g.y1 >> g.xoff >> g.yoff >> g.xadvance >> g.xoff2 >> g.yoff2) ||
+            g.x0 < 0 || g.y0 < 0 || g.x1 < g.x0 || g.y1 < g.y0 || g.x1 > b->width || g.y1 > b->height ||
+            b->indexOf.count(cp) != 0) {
+            logError(sourceName + " line " + std::to_string(lineNo) +
+                     ": not a letter inside the font's texture; texts will not show");
+            return false;
+        }
+        b->indexOf[cp] = uint32_t(b->chars.size());
+        b->chars.push_back(g);
     }
-    std::vector<uint8_t> coverage;
-    bool packed = false;
-    for (int size = 512; size <= 4096 && !packed; size *= 2) {
-        coverage.assign(size_t(size) * size, 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), size, size - kSolidRows, size, 1, nullptr)) break;
-        packed = stbtt_PackFontRanges(&pc, b->ttf.data(), 0, ranges.data(), int(ranges.size())) != 0;
-        stbtt_PackEnd(&pc);
-        b->width = b->height = size;
-    }
-    if (!packed) {
-        logError("cannot bake the font " + sourceName + "; texts will not show");
+    if (b->indexOf.count(kFallback) == 0) {
+        logError("the font index " + sourceName + " has no '?' for the letters it lacks; texts will not show");
         return false;
     }
-    int asc, desc, gap;
-    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-    b->ascent = float(asc) * scale;
-    b->descent = float(desc) * scale;
-    b->lineGap = float(gap) * scale;
-    b->pixelHeight = pixelHeight;
-    int cx0, cy0, cx1, cy1;
-    b->capHeight = stbtt_GetCodepointBox(&info, 'H', &cx0, &cy0, &cx1, &cy1) ? float(cy1) * scale : b->ascent * 0.75f;
-    for (int y = b->height - kSolidRows; y < b->height; ++y)
-        for (int x = 0; x < kSolidRows; ++x) coverage[size_t(y) * size_t(b->width) + size_t(x)] = 255;
-
-    image_.width = b->width;
-    image_.height = b->height;
-    image_.rgba.resize(coverage.size() * 4);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-        // Premultiplied white: every channel is the coverage.
-        uint8_t c = coverage[i];
-        image_.rgba[i * 4 + 0] = image_.rgba[i * 4 + 1] = image_.rgba[i * 4 + 2] = image_.rgba[i * 4 + 3] = c;
-    }
+    // Premultiplied white: every channel is the coverage (the image's grey, in its red channel).
+    for (size_t i = 0; i + 3 < coverage.rgba.size(); i += 4)
+        coverage.rgba[i + 1] = coverage.rgba[i + 2] = coverage.rgba[i + 3] = coverage.rgba[i];
+    image_ = std::move(coverage);
     baked_ = std::move(b);
     return true;
 }
@@ -223,6 +200,7 @@ Font::Box Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>&
             start = i + 1;
         }
     const float inv = 1.f / b.pixelHeight;
+    const float iw = 1.f / float(b.width), ih = 1.f / float(b.height);
     const float lineStep = (b.ascent - b.descent + b.lineGap) * inv;
     const float lineHeight = (b.ascent - b.descent) * inv;
     const float blockHeight = lineHeight + lineStep * float(lines.size() - 1);
@@ -238,15 +216,17 @@ Font::Box Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>&
         float x = align == 1 ? -w * 0.5f : (align == 2 ? -w : 0.f);
         box.x0 = std::min(box.x0, x);
         box.x1 = std::max(box.x1, x + w);
-        float px = 0, py = 0;
+        float px = 0;
+        const float py = 0;
         for (size_t i = from; i < to; ++i) {
             auto it = b.indexOf.find(cps[i]);
             if (it == b.indexOf.end()) it = b.indexOf.find(kFallback);
-            stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(b.chars.data(), b.width, b.height, int(it->second), &px, &py, &q, 0);
-            if (q.x1 > q.x0 && q.y1 > q.y0)
-                out.push_back({x + q.x0 * inv, baseline - q.y1 * inv, x + q.x1 * inv, baseline - q.y0 * inv, q.s0, q.t0,
-                               q.s1, q.t1});
+            const Glyph& g = b.chars[it->second];
+            const float qx0 = px + g.xoff, qy0 = py + g.yoff, qx1 = px + g.xoff2, qy1 = py + g.yoff2;
+            px += g.xadvance;
+            if (qx1 > qx0 && qy1 > qy0)
+                out.push_back({x + qx0 * inv, baseline - qy1 * inv, x + qx1 * inv, baseline - qy0 * inv,
+                               float(g.x0) * iw, float(g.y0) * ih, float(g.x1) * iw, float(g.y1) * ih});
         }
         baseline -= lineStep;
     }
@@ -259,8 +239,8 @@ float Font::capHeight() const {
 
 Vec2 Font::solidTexel() const {
     if (!baked_) return {0, 0};
-    return {float(kSolidRows) * 0.5f / float(baked_->width),
-            (float(baked_->height) - float(kSolidRows) * 0.5f) / float(baked_->height)};
+    return {float(baked_->solid) * 0.5f / float(baked_->width),
+            (float(baked_->height) - float(baked_->solid) * 0.5f) / float(baked_->height)};
 }
 
 float Font::width(std::string_view utf8) const {

@@ -1,4 +1,4 @@
-// A TTF font baked into a texture with the Latin and Cyrillic letters, and text layout.
+// A font baked into a texture with the Latin and Cyrillic letters, and text layout.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,11 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Reads "fonts/DejaVuSans.ttf" from the asset roots and bakes it. On failure it logs one
-    // message naming the file; texts then draw nothing.
+    // Reads the font the build baked (tools/font_bake.cpp), "font.png" and "font.txt", from the
+    // asset roots. On failure it logs one message naming the file; texts then draw nothing.
     bool load(const AssetPaths& paths);
-    // Bakes a font held in memory (pixelHeight: the baked line height in texture pixels).
-    bool loadFrom(std::vector<uint8_t> ttf, const std::string& sourceName, float pixelHeight = 48.f);
+    // The same from an index text and the decoded coverage image (grey, or its red channel).
+    bool loadFrom(const std::string& indexText, Image coverage, const std::string& sourceName);
 
     bool empty() const { return image_.rgba.empty(); }
     // White with the glyph coverage as (premultiplied) alpha.
