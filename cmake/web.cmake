@@ -19,11 +19,11 @@ target_link_options(arrowstand-web PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,FS)
 
-# The packed assets: what the game reads at run time (no SVG art, only its atlas), under /assets
-# and /generated in the page's files.
+# The packed assets: what the game reads at run time (no SVG art, only its atlas; no font file,
+# only its baked texture), under /assets and /generated in the page's files.
 set(packed_files)
 set(preload)
-foreach(dir scenes prefabs anim fonts settings sounds text)
+foreach(dir scenes prefabs anim settings sounds text)
   if(EXISTS ${CMAKE_SOURCE_DIR}/assets/${dir})
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${dir}/*)
     list(APPEND packed_files ${files})
