@@ -29,15 +29,35 @@ bool SpriteAtlas::load(const AssetPaths& paths) {
     return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
 }
 
+bool SpriteAtlas::loadIndex(const AssetPaths& paths, int width, int height) {
+    auto txt = paths.resolve("atlas.txt");
+    std::vector<uint8_t> indexBytes;
+    if (!txt || !readFileBytes(*txt, indexBytes)) {
+        logError(std::string("cannot read the sprite atlas index ") + (txt ? txt->string() : "atlas.txt") +
+                 "; sprites will not show");
+        return false;
+    }
+    image_ = {};
+    return parse(std::string(indexBytes.begin(), indexBytes.end()), width, height, txt->string());
+}
+
 bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std::string& sourceName) {
     image_ = {};
+    if (!parse(indexText, image.width, image.height, sourceName)) return false;
+    premultiplyAlpha(image);
+    image_ = std::move(image);
+    return true;
+}
+
+bool SpriteAtlas::parse(const std::string& indexText, int width, int height, const std::string& sourceName) {
     bySpriteId_.clear();
     present_.clear();
     count_ = 0;
+    loaded_ = false;
     std::istringstream in(indexText);
     std::string word;
     int w = 0, h = 0;
-    if (!(in >> word >> w >> h) || word != "atlas" || w != image.width || h != image.height) {
+    if (!(in >> word >> w >> h) || word != "atlas" || w != width || h != height) {
         logError("the sprite atlas index " + sourceName + " does not match its image; sprites will not show");
         return false;
     }
@@ -69,8 +89,7 @@ bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std:
         bySpriteId_[sprite.id] = r;
         present_[sprite.id] = true;
     }
-    premultiplyAlpha(image);
-    image_ = std::move(image);
+    loaded_ = true;
     return true;
 }
 

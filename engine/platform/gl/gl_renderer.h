@@ -21,6 +21,8 @@ public:
     bool init(std::string& error);
     // Uploads (or replaces) one of the textures; an empty image gives a transparent texture.
     void setTexture(Texture which, const Image& image);
+    // The GL name of the texture (for a platform that fills it itself).
+    unsigned textureName(Texture which) const { return textures_[size_t(which)]; }
     // Clears to the list's colour and draws its batches into a viewport of that many pixels.
     void draw(const DrawList& list, int width, int height);
     // Draw calls of the last draw.

@@ -62,6 +62,33 @@ EM_JS(void, arrowstand_report_startup, (const char* phase, double atMs), {
 });
 // clang-format on
 
+// The sprite atlas as the page's browser decoded it (Module.atlasBitmap, premultiplied): its size
+// in width and height, 0 when the page has none (then the game decodes atlas.png itself).
+// clang-format off
+EM_JS(int, arrowstand_atlas_bitmap_size, (int* width, int* height), {
+    var b = Module.atlasBitmap;
+    if (!b) return 0;
+    HEAP32[width >> 2] = b.width;
+    HEAP32[height >> 2] = b.height;
+    return 1;
+});
+
+// Fills the GL texture of that name with it, and lets the page's copy go.
+EM_JS(void, arrowstand_upload_atlas_bitmap, (unsigned texture), {
+    var b = Module.atlasBitmap;
+    GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
+    if (b.close) b.close();
+    Module.atlasBitmap = null;
+});
+
+// Tells the page (and its test) who decoded the atlas: "browser" or "game".
+EM_JS(void, arrowstand_report_atlas, (const char* decodedBy), {
+    var s = window.arrowstand || (window.arrowstand = {});
+    s.atlasDecodedBy = UTF8ToString(decodedBy);
+});
+// clang-format on
+
 // clang-format off
 // The page's safe-area insets (CSS env(safe-area-inset-*), read from the padding of its
 // "safe-area" element) in CSS pixels: left, right, top, bottom.
@@ -381,12 +408,22 @@ bool WebApp::start() {
         return false;
     }
     arrowstand_report_startup("context", emscripten_performance_now());
-    m.atlas.load(options_.app.assets);
+    // The page has the browser fetch and decode the atlas while the game's code loads; where it
+    // could not, the game decodes the file itself.
+    int atlasWidth = 0, atlasHeight = 0;
+    if (arrowstand_atlas_bitmap_size(&atlasWidth, &atlasHeight)) {
+        m.atlas.loadIndex(options_.app.assets, atlasWidth, atlasHeight);
+        arrowstand_upload_atlas_bitmap(m.renderer->textureName(Texture::Atlas));
+        arrowstand_report_atlas("browser");
+    } else {
+        m.atlas.load(options_.app.assets);
+        m.renderer->setTexture(Texture::Atlas, m.atlas.image());
+        arrowstand_report_atlas("game");
+    }
     arrowstand_report_startup("atlas", emscripten_performance_now());
     m.font.load(options_.app.assets);
-    arrowstand_report_startup("font", emscripten_performance_now());
-    m.renderer->setTexture(Texture::Atlas, m.atlas.image());
     m.renderer->setTexture(Texture::Font, m.font.image());
+    arrowstand_report_startup("font", emscripten_performance_now());
     m.prep = std::make_unique<RenderPrep>(m.atlas, m.font);
 
     World& world = core_.world();
