@@ -63,7 +63,7 @@ TEST(AlliesPrefabs, HunterCarriesItsLabelFigureBodyAndArrow) {
     ASSERT_NE(bot, nullptr);
     EXPECT_NE(h.getComponent<RigidBody>(), nullptr);
     ASSERT_TRUE(bot->HeroName.alive());
-    EXPECT_NE(bot->HeroName.getComponent<Text>(), nullptr);
+    EXPECT_NE(bot->HeroName.getComponentInChildren<Text>(), nullptr);
     ASSERT_TRUE(bot->character.alive());
     auto* anim = bot->character.getComponent<Animator>();
     ASSERT_NE(anim, nullptr);

@@ -94,6 +94,8 @@ svg("hud/panel", 64, 64, '<rect x="0" y="0" width="64" height="64" fill="#10101a
 svg("hud/plate", 160, 48, f'<rect x="3" y="3" width="154" height="42" rx="14" fill="#1e1a1a" fill-opacity="0.55" stroke="#ffffff" stroke-opacity="0.6" stroke-width="3"/>')
 svg("hud/joy_base", 192, 192, '<circle cx="96" cy="96" r="88" fill="#ffffff" fill-opacity="0.16" stroke="#ffffff" stroke-opacity="0.55" stroke-width="6"/>')
 svg("hud/joy_knob", 96, 96, f'<circle cx="48" cy="48" r="40" fill="#ffffff" fill-opacity="0.55" stroke="{INK}" stroke-opacity="0.6" stroke-width="4"/>')
+# Over the hero's head, above his reload bar: which of the green archers is the player's.
+svg("hud/hero_mark", 40, 30, f'<path d="M4 4 h32 l-16 22 z" fill="#ffd84a" {S} stroke-width="3"/>')
 # The marker at the screen's left edge for enemies still out of sight: a dark plate, a red arrow
 # pointing at them and room on the right for their count.
 svg("hud/edge_marker", 96, 72, f'''<rect x="3" y="3" width="90" height="66" rx="16" fill="#1e1a1a" fill-opacity="0.7" stroke="#ffffff" stroke-opacity="0.75" stroke-width="3"/>

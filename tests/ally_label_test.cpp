@@ -1,0 +1,105 @@
+// The names over hired allies in the real battle: shown when an ally arrives, gone a few seconds
+// later, and never two over one another, however many are hired at once; the hero carries a mark
+// just over his head instead of a name far above it.
+#include "battle/allies/ally_label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drawn_box.h"
+#include "engine/platform/headless/headless_app.h"
+#include "engine/render/render_components.h"
+
+using namespace engine;
+using drawn::Box;
+using drawn::drawnBox;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60;
+
+struct Battle {
+    HeadlessApp app{AppOptions::inMemory(6)};
+    World& w = app.world();
+    ObjectRef hub;
+    Battle() {
+        w.setScreenSize({1280, 720});
+        EXPECT_TRUE(app.start("Battle"));
+        w.find("MainGameRespawn").setActive(false);
+        app.step(kFrame);
+        hub = w.find("_GameSystem");
+        hub.broadcast("ReceiveGold", int32_t(5000));
+    }
+    void hire(const char* button) { hub.broadcast("ButtonPress", w.find(button)); }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
+    }
+    // The names on the screen now, with what they cover.
+    std::vector<std::pair<std::string, Box>> names() {
+        std::vector<std::pair<std::string, Box>> out;
+        for (Component* c : w.componentsOf<AllyLabel>()) {
+            ObjectRef o = c->object();
+            if (w.isAsset(o.id()) || !o.activeInHierarchy()) continue;
+            if (static_cast<AllyLabel*>(c)->shown() <= 0.f) continue;
+            out.push_back({o.getComponent<Text>()->text, drawnBox(w, o)});
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(AllyLabel, ANameShowsWhenTheAllyArrivesAndGoesAfterAFewSeconds) {
+    Battle b;
+    b.hire("b_guard");
+    b.run(0.5f);
+    auto names = b.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].first, "GUARD");
+    EXPECT_TRUE(names[0].second.inside(1280, 720));
+
+    // A pause holds it.
+    b.hire("b_pause");
+    b.run(10.f);
+    EXPECT_EQ(b.names().size(), 1u) << "paused";
+    b.hire("b_play");
+    b.run(5.f);
+    EXPECT_TRUE(b.names().empty()) << "gone some seconds after the hire";
+}
+
+TEST(AllyLabel, AlliesHiredTogetherShowOneNameEachPlace) {
+    Battle b;
+    // Three hunters at the same spot, two guards and two cannons where their spots fall.
+    for (const char* button : {"b_hunter", "b_hunter", "b_guard", "b_cannon", "b_hunter", "b_guard", "b_cannon"})
+        b.hire(button);
+    bool hunterShown = false;
+    for (int step = 0; step < 40; ++step) {
+        b.run(0.1f);
+        auto names = b.names();
+        for (size_t i = 0; i < names.size(); ++i) {
+            hunterShown |= names[i].first == "HUNTER";
+            for (size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE(names[i].second.overlaps(names[j].second))
+                    << names[i].first << " over " << names[j].first << " at " << (step + 1) * 0.1f << " s";
+        }
+    }
+    EXPECT_TRUE(hunterShown) << "the hunters' spot still shows a name";
+}
+
+TEST(AllyLabel, TheHerosMarkHangsJustOverHisHead) {
+    Battle b;
+    b.run(0.5f);
+    ObjectRef hero = b.w.find("Hero");
+    ObjectRef mark = b.w.find("HeroName").findChild("mark");
+    ASSERT_TRUE(mark);
+    const Box head = drawnBox(b.w, hero), m = drawnBox(b.w, mark);
+    ASSERT_FALSE(head.empty());
+    // Above the figure and its reload bar, less than a figure's height over it, centred on it.
+    EXPECT_GT(m.y0, head.y1 - 1) << "over his head";
+    EXPECT_LT(m.y0 - head.y1, head.y1 - head.y0) << "not floating far above";
+    const float heroMid = (head.x0 + head.x1) / 2, markMid = (m.x0 + m.x1) / 2;
+    EXPECT_NEAR(markMid, heroMid, (head.x1 - head.x0) / 2);
+    EXPECT_EQ(b.w.find("HeroName").getComponentInChildren<Text>(), nullptr) << "no name text";
+}
