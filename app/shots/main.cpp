@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/bot.h"
+#include "engine/input/device_language.h"
 #include "engine/platform/desktop/desktop_app.h"
 #include "engine/platform/headless/headless_app.h"
 #include "scene/run_services.h"
@@ -41,6 +42,7 @@ struct Run {
 
     Run(Shape shape, int zoom) {
         w.setScreenSize({float(shape.width), float(shape.height)});
+        w.setSystemLanguage(engine::systemLanguageFromEnvironment());
         app.store().set("zoom", zoom);
     }
     bool start() {
