@@ -2,7 +2,7 @@
 # Writes SITE/sw.js with @VERSION@ replaced by a hash of the page's files. The packer gives every
 # package a fresh id that the page does not use, so the loader's id is left out of the hash.
 set(hashes)
-foreach(file index.html arrowstand.js arrowstand.wasm arrowstand.data atlas.png)
+foreach(file index.html arrowstand.js arrowstand.wasm arrowstand.data atlas.png font.png)
   file(SHA256 ${SITE}/${file} h)
   list(APPEND hashes ${h})
 endforeach()

@@ -19,8 +19,8 @@ target_link_options(arrowstand-web PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,FS)
 
-# The packed assets: what the game reads at run time (no SVG art, only its atlas's index; no font
-# file, only its baked texture), under /assets and /generated in the page's files.
+# The packed assets: what the game reads at run time (no SVG art and no font file, only the
+# indexes of the atlas and the baked font), under /assets and /generated in the page's files.
 set(packed_files)
 set(preload)
 foreach(dir scenes prefabs anim settings sounds text)
@@ -39,12 +39,15 @@ add_custom_command(OUTPUT ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js
   DEPENDS ${packed_files} ${GENERATED_ASSET_FILES} ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
   COMMENT "Packing the page's assets" VERBATIM)
 
-# The page, its manifest, the atlas image (which the page fetches and the browser decodes while
-# the game's code loads) and the home-screen icons.
-set(site_files ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js ${SITE}/atlas.png)
-add_custom_command(OUTPUT ${SITE}/atlas.png
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ASSETS_GENERATED}/atlas.png ${SITE}/atlas.png
-  DEPENDS ${ASSETS_GENERATED}/atlas.png VERBATIM)
+# The page, its manifest, the atlas's and the font's images (which the page fetches and the
+# browser decodes while the game's code loads) and the home-screen icons.
+set(site_files ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js)
+foreach(picture atlas.png font.png)
+  add_custom_command(OUTPUT ${SITE}/${picture}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ASSETS_GENERATED}/${picture} ${SITE}/${picture}
+    DEPENDS ${ASSETS_GENERATED}/${picture} VERBATIM)
+  list(APPEND site_files ${SITE}/${picture})
+endforeach()
 foreach(file index.html manifest.webmanifest)
   add_custom_command(OUTPUT ${SITE}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${file} ${SITE}/${file}

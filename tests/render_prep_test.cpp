@@ -511,8 +511,9 @@ TEST(Font, ReadsTheBakedIndexAndNamesBadFiles) {
     auto coverage = [] {
         Image im;
         im.width = im.height = 16;
-        im.rgba.assign(16 * 16 * 4, 0);
-        im.rgba[0] = 200;  // the grey is in the red channel
+        im.rgba.assign(16 * 16 * 4, 255);
+        im.rgba[3] = 200;  // white letters, their coverage as alpha
+        im.rgba[7] = 0;
         return im;
     };
     const std::string header = "font 16 16 8 6 -2 0 5 2\n";
@@ -531,8 +532,9 @@ TEST(Font, ReadsTheBakedIndexAndNamesBadFiles) {
     EXPECT_FLOAT_EQ(good.solidTexel().x, 1.f / 16);
     EXPECT_FLOAT_EQ(good.solidTexel().y, 15.f / 16);
     // The coverage is premultiplied white.
-    EXPECT_EQ(good.image().rgba[1], 200);
+    EXPECT_EQ(good.image().rgba[0], 200);
     EXPECT_EQ(good.image().rgba[3], 200);
+    EXPECT_EQ(good.image().rgba[4], 0);
 
     struct Case {
         std::string index;

@@ -3,8 +3,8 @@
 //
 //   font_bake FONT.ttf OUT.png OUT.txt
 //
-// OUT.png is the letters' coverage (grey, 8 bits), with a block of full coverage in its bottom-left
-// corner for plates drawn with the letters. OUT.txt starts with
+// OUT.png is the letters in white with their coverage as alpha (grey and alpha, 8 bits each), with a
+// block of full coverage in its bottom-left corner for plates drawn with the letters. OUT.txt starts with
 // "font <w> <h> <pixel height> <ascent> <descent> <line gap> <cap height> <solid>" (pixels;
 // solid: the full block's side) and then has one line per letter:
 // "<codepoint> <x0> <y0> <x1> <y1> <xoff> <yoff> <xadvance> <xoff2> <yoff2>", its place in the
@@ -114,7 +114,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font_bake: cannot write %s\n", argv[3]);
         return 1;
     }
-    if (!png_write::writePng(argv[2], coverage, size, size, 1)) {
+    // White letters with their coverage as alpha: premultiplied, as the game draws with it, every
+    // channel is the coverage.
+    std::vector<unsigned char> letters(coverage.size() * 2);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        letters[i * 2] = 255;
+        letters[i * 2 + 1] = coverage[i];
+    }
+    if (!png_write::writePng(argv[2], letters, size, size, 2)) {
         std::fprintf(stderr, "font_bake: cannot write %s\n", argv[2]);
         return 1;
     }

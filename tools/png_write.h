@@ -1,4 +1,4 @@
-// Writes 8-bit PNGs (grey or RGBA) for the build's asset tools, compressed as far as zlib goes:
+// Writes 8-bit PNGs (grey, grey with alpha, or RGBA) for the build's asset tools, compressed as far as zlib goes:
 // the image is deflated both with the usual row filters and without (flat-coloured art often
 // compresses best as it is), and the smaller form is kept.
 #pragma once
@@ -77,9 +77,9 @@ inline bool deflateAll(const std::vector<unsigned char>& raw, std::string& compr
     return rc == Z_STREAM_END;
 }
 
-// pixels: rows from the top, channels 1 (grey) or 4 (RGBA) bytes a pixel.
+// pixels: rows from the top, channels 1 (grey), 2 (grey, alpha) or 4 (RGBA) bytes a pixel.
 inline bool writePng(const char* path, const std::vector<unsigned char>& pixels, int width, int height, int channels) {
-    if (channels != 1 && channels != 4) return false;
+    if (channels != 1 && channels != 2 && channels != 4) return false;
     std::string compressed, other;
     if (!deflateAll(filteredRows(pixels, width, height, channels, false), compressed) ||
         !deflateAll(filteredRows(pixels, width, height, channels, true), other))
@@ -89,9 +89,9 @@ inline bool writePng(const char* path, const std::vector<unsigned char>& pixels,
     std::string png("\x89PNG\r\n\x1a\n", 8), header;
     putBigEndian(header, uint32_t(width));
     putBigEndian(header, uint32_t(height));
-    header.push_back(8);                       // bits a channel
-    header.push_back(channels == 4 ? 6 : 0);   // RGBA or grey
-    header += std::string("\x00\x00\x00", 3);  // deflate, standard filters, no interlace
+    header.push_back(8);                                          // bits a channel
+    header.push_back(channels == 4 ? 6 : channels == 2 ? 4 : 0);  // RGBA, grey with alpha, or grey
+    header += std::string("\x00\x00\x00", 3);                     // deflate, standard filters, no interlace
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", compressed);
     chunk(png, "IEND", "");

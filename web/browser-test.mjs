@@ -151,7 +151,8 @@ try {
   const first = await state();
   const phases = Object.entries(first.startup || {}).map(([k, v]) => `${k} ${Math.round(v)}`).join(", ");
   console.log(`first frame ${Math.round(first.firstFrameMs)} ms after the page started loading (ms at the end of: ${phases})`);
-  check(first.atlasDecodedBy === "browser", `the browser decoded the sprite atlas while the game loaded (${first.atlasDecodedBy})`);
+  check(first.decodedBy && first.decodedBy["atlas.png"] === "browser" && first.decodedBy["font.png"] === "browser",
+        `the browser decoded the sprite atlas and the letters while the game loaded (${JSON.stringify(first.decodedBy)})`);
   const stored = JSON.parse(first.stored || "null");
   check(stored && stored.FirstStarts === 1 && stored.gold === 250 && stored.bow === 1,
         `the first start's store is in local storage (${first.stored})`);
@@ -357,16 +358,18 @@ try {
                     [logKey, startsBefore], 5000),
         "started straight in the tutorial, its start reaches the statistics log");
 
-  // ---- a browser that cannot decode images by itself: the game decodes the atlas (a failure
-  // to read it would be a logged error)
+  // ---- a browser that cannot decode images by itself: the game decodes the atlas and the
+  // letters (a failure to read them would be a logged error)
   const plain = await context.newPage();
   plain.on("pageerror", (e) => errors.push(String(e)));
   await plain.addInitScript(() => { delete window.createImageBitmap; });
   await plain.goto(base + "?scene=MainMenu");
   await plain.waitForFunction(() => window.arrowstand && window.arrowstand.frames >= 5, null, { timeout: 30000 });
   const plainState = await plain.evaluate(() => window.arrowstand);
-  check(plainState.atlasDecodedBy === "game" && plainState.scene === "MainMenu" && plainState.errors.length === 0,
-        `without the browser's image decoding the game decodes the atlas itself (${plainState.atlasDecodedBy}, ${plainState.errors.join(" | ")})`);
+  const byGame = plainState.decodedBy || {};
+  check(byGame["atlas.png"] === "game" && byGame["font.png"] === "game" && plainState.scene === "MainMenu" &&
+        plainState.errors.length === 0,
+        `without the browser's image decoding the game decodes the atlas and the letters itself (${JSON.stringify(byGame)}, ${plainState.errors.join(" | ")})`);
   await plain.screenshot({ path: path.join(shots, "10-menu-atlas-decoded-by-the-game.png") });
   await plain.close();
 

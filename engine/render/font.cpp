@@ -54,16 +54,35 @@ bool Font::load(const AssetPaths& paths) {
     return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
 }
 
-bool Font::loadFrom(const std::string& indexText, Image coverage, const std::string& sourceName) {
-    baked_.reset();
+bool Font::loadIndex(const AssetPaths& paths, int width, int height) {
+    auto txt = paths.resolve("font.txt");
+    std::vector<uint8_t> indexBytes;
+    if (!txt || !readFileBytes(*txt, indexBytes)) {
+        logError(std::string("cannot read the font index ") + (txt ? txt->string() : "font.txt") +
+                 "; texts will not show");
+        return false;
+    }
     image_ = {};
+    return parse(std::string(indexBytes.begin(), indexBytes.end()), width, height, txt->string());
+}
+
+bool Font::loadFrom(const std::string& indexText, Image letters, const std::string& sourceName) {
+    image_ = {};
+    if (!parse(indexText, letters.width, letters.height, sourceName)) return false;
+    premultiplyAlpha(letters);
+    image_ = std::move(letters);
+    return true;
+}
+
+bool Font::parse(const std::string& indexText, int width, int height, const std::string& sourceName) {
+    baked_.reset();
     auto b = std::make_unique<Baked>();
     std::istringstream in(indexText);
     std::string word;
     if (!(in >> word >> b->width >> b->height >> b->pixelHeight >> b->ascent >> b->descent >> b->lineGap >>
           b->capHeight >> b->solid) ||
-        word != "font" || b->width != coverage.width || b->height != coverage.height || !(b->pixelHeight > 0) ||
-        b->solid <= 0 || b->solid > std::min(b->width, b->height)) {
+        word != "font" || b->width != width || b->height != height || !(b->pixelHeight > 0) || b->solid <= 0 ||
+        b->solid > std::min(b->width, b->height)) {
         logError("the font index " + sourceName + " does not match its image; texts will not show");
         return false;
     }
@@ -90,10 +109,6 @@ bool Font::loadFrom(const std::string& indexText, Image coverage, const std::str
         logError("the font index " + sourceName + " has no '?' for the letters it lacks; texts will not show");
         return false;
     }
-    // Premultiplied white: every channel is the coverage (the image's grey, in its red channel).
-    for (size_t i = 0; i + 3 < coverage.rgba.size(); i += 4)
-        coverage.rgba[i + 1] = coverage.rgba[i + 2] = coverage.rgba[i + 3] = coverage.rgba[i];
-    image_ = std::move(coverage);
     baked_ = std::move(b);
     return true;
 }

@@ -31,10 +31,14 @@ public:
     // Reads the font the build baked (tools/font_bake.cpp), "font.png" and "font.txt", from the
     // asset roots. On failure it logs one message naming the file; texts then draw nothing.
     bool load(const AssetPaths& paths);
-    // The same from an index text and the decoded coverage image (grey, or its red channel).
-    bool loadFrom(const std::string& indexText, Image coverage, const std::string& sourceName);
+    // The same from an index text and the decoded image: white letters, their coverage as alpha
+    // (premultiplied here).
+    bool loadFrom(const std::string& indexText, Image letters, const std::string& sourceName);
+    // Reads only "font.txt", for an image of this size that the platform decodes and uploads
+    // itself (the browser page's does); image() then stays empty.
+    bool loadIndex(const AssetPaths& paths, int width, int height);
 
-    bool empty() const { return image_.rgba.empty(); }
+    bool empty() const { return !baked_; }
     // White with the glyph coverage as (premultiplied) alpha.
     const Image& image() const { return image_; }
     bool hasGlyph(uint32_t codepoint) const;
@@ -62,6 +66,8 @@ public:
     struct Baked;
 
 private:
+    bool parse(const std::string& indexText, int width, int height, const std::string& sourceName);
+
     std::unique_ptr<Baked> baked_;
     Image image_;
 };

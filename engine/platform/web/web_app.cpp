@@ -62,32 +62,52 @@ EM_JS(void, arrowstand_report_startup, (const char* phase, double atMs), {
 });
 // clang-format on
 
-// The sprite atlas as the page's browser decoded it (Module.atlasBitmap, premultiplied): its size
-// in width and height, 0 when the page has none (then the game decodes atlas.png itself).
+// The pictures the page fetches for the game while its code loads (window.arrowstandPictures,
+// web/index.html): 0 while that one still loads; 1 when the browser decoded it (premultiplied), its
+// size in width and height; 2 when the game is to decode it, its file written into the page's
+// picture folder; 3 when the page has no such picture.
 // clang-format off
-EM_JS(int, arrowstand_atlas_bitmap_size, (int* width, int* height), {
-    var b = Module.atlasBitmap;
-    if (!b) return 0;
-    HEAP32[width >> 2] = b.width;
-    HEAP32[height >> 2] = b.height;
-    return 1;
+EM_JS(int, arrowstand_picture, (const char* name, const char* folder, int* width, int* height), {
+    var all = window.arrowstandPictures || {};
+    var n = UTF8ToString(name);
+    if (!(n in all)) return 3;
+    var p = all[n];
+    if (!p) return 0;
+    if (p.bitmap) {
+        HEAP32[width >> 2] = p.bitmap.width;
+        HEAP32[height >> 2] = p.bitmap.height;
+        return 1;
+    }
+    if (p.bytes) {
+        var dir = UTF8ToString(folder);
+        FS.mkdirTree(dir);
+        FS.writeFile(dir + "/" + n, new Uint8Array(p.bytes));
+        all[n] = {};
+        return 2;
+    }
+    return 3;
 });
 
-// Fills the GL texture of that name with it, and lets the page's copy go.
-EM_JS(void, arrowstand_upload_atlas_bitmap, (unsigned texture), {
-    var b = Module.atlasBitmap;
+// Fills the GL texture of that name with the browser's picture, and lets the page's copy go.
+EM_JS(void, arrowstand_upload_picture, (const char* name, unsigned texture), {
+    var all = window.arrowstandPictures, n = UTF8ToString(name), b = all[n].bitmap;
     GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
     GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
     if (b.close) b.close();
-    Module.atlasBitmap = null;
+    all[n] = {};
 });
 
-// Tells the page (and its test) who decoded the atlas: "browser" or "game".
-EM_JS(void, arrowstand_report_atlas, (const char* decodedBy), {
+// Tells the page (and its test) who decoded a picture: "browser" or "game".
+EM_JS(void, arrowstand_report_picture, (const char* name, const char* decodedBy), {
     var s = window.arrowstand || (window.arrowstand = {});
-    s.atlasDecodedBy = UTF8ToString(decodedBy);
+    (s.decodedBy || (s.decodedBy = {}))[UTF8ToString(name)] = UTF8ToString(decodedBy);
 });
 // clang-format on
+
+namespace {
+// Where the page puts a picture that the game decodes itself; one of the asset folders.
+constexpr const char* kPictureFolder = "/pictures";
+}  // namespace
 
 // clang-format off
 // The page's safe-area insets (CSS env(safe-area-inset-*), read from the padding of its
@@ -123,6 +143,7 @@ struct WebApp::Impl {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     SpriteAtlas atlas;
     Font font;
+    bool atlasTaken = false, fontTaken = false;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderPrep> prep;
     DrawList list;
@@ -187,7 +208,34 @@ struct WebApp::Impl {
         arrowstand_resume_audio();
     }
 
+    // Takes a picture the page fetched for the atlas or the font into its texture: false while
+    // it still loads (the game starts meanwhile; its first frame waits for both).
+    template <class Target>
+    bool takePicture(const char* name, Target& target, Texture texture) {
+        int width = 0, height = 0;
+        int state = arrowstand_picture(name, kPictureFolder, &width, &height);
+        if (state == 0) return false;
+        if (state == 1) {
+            target.loadIndex(app.options_.app.assets, width, height);
+            arrowstand_upload_picture(name, renderer->textureName(texture));
+            arrowstand_report_picture(name, "browser");
+        } else {
+            target.load(app.options_.app.assets);
+            renderer->setTexture(texture, target.image());
+            arrowstand_report_picture(name, "game");
+        }
+        return true;
+    }
+    bool picturesTaken() {
+        if (!atlasTaken && (atlasTaken = takePicture("atlas.png", atlas, Texture::Atlas)))
+            arrowstand_report_startup("atlas", emscripten_performance_now());
+        if (!fontTaken && (fontTaken = takePicture("font.png", font, Texture::Font)))
+            arrowstand_report_startup("font", emscripten_performance_now());
+        return atlasTaken && fontTaken;
+    }
+
     void frame() {
+        if (!picturesTaken()) return;
         double now = emscripten_performance_now();
         float dt = frames == 0 ? 1.f / 60.f : float((now - last) / 1000.0);
         // A page in the background gets no frames; coming back is one ordinary step, not a leap.
@@ -372,10 +420,16 @@ std::unique_ptr<LocalStorageFolderMirror> restoredFolder(WebOptions& o) {
     mirror->restore();
     return mirror;
 }
+
+// The page's picture folder is searched last, after the packed assets.
+WebOptions withPictureFolder(WebOptions o) {
+    o.app.assets.addRoot(kPictureFolder);
+    return o;
+}
 }  // namespace
 
 WebApp::WebApp(WebOptions options)
-    : options_(std::move(options)), files_(restoredFolder(options_)), core_(options_.app) {}
+    : options_(withPictureFolder(std::move(options))), files_(restoredFolder(options_)), core_(options_.app) {}
 
 WebApp::~WebApp() {
     if (g_impl == impl_.get()) {
@@ -408,22 +462,9 @@ bool WebApp::start() {
         return false;
     }
     arrowstand_report_startup("context", emscripten_performance_now());
-    // The page has the browser fetch and decode the atlas while the game's code loads; where it
-    // could not, the game decodes the file itself.
-    int atlasWidth = 0, atlasHeight = 0;
-    if (arrowstand_atlas_bitmap_size(&atlasWidth, &atlasHeight)) {
-        m.atlas.loadIndex(options_.app.assets, atlasWidth, atlasHeight);
-        arrowstand_upload_atlas_bitmap(m.renderer->textureName(Texture::Atlas));
-        arrowstand_report_atlas("browser");
-    } else {
-        m.atlas.load(options_.app.assets);
-        m.renderer->setTexture(Texture::Atlas, m.atlas.image());
-        arrowstand_report_atlas("game");
-    }
-    arrowstand_report_startup("atlas", emscripten_performance_now());
-    m.font.load(options_.app.assets);
-    m.renderer->setTexture(Texture::Font, m.font.image());
-    arrowstand_report_startup("font", emscripten_performance_now());
+    // The page has the browser fetch and decode the atlas and the font while the game's code
+    // loads; where it could not, the game decodes the files itself.
+    m.picturesTaken();
     m.prep = std::make_unique<RenderPrep>(m.atlas, m.font);
 
     World& world = core_.world();
