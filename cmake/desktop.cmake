@@ -25,8 +25,7 @@ if(OPENAL_FOUND)
 endif()
 
 arrowstand_module(platform_desktop DIRS engine/platform/desktop
-  LINKS platform_headless platform_gl platform_openal engine_input
-        engine_render arrowstand_stb)
+  LINKS platform_headless platform_gl platform_openal engine_input engine_render)
 if(TARGET SDL2::SDL2)
   target_link_libraries(platform_desktop PUBLIC SDL2::SDL2)
 else()

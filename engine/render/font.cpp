@@ -1,5 +1,7 @@
 #include "engine/render/font.h"
 
+#include <stb_truetype.h>
+
 #include <algorithm>
 #include <sstream>
 #include <unordered_map>

@@ -21,6 +21,8 @@ std::optional<Image> decodeImage(const std::vector<uint8_t>& bytes, std::string&
 std::optional<Image> loadImage(const std::filesystem::path& file, std::string& error);
 // Multiplies the colour channels by alpha, the form the renderer blends with.
 void premultiplyAlpha(Image& image);
+// Writes an image as PNG; false with the reason in error.
+bool writePng(const Image& image, const std::filesystem::path& file, std::string& error);
 // Reads a whole file; false when it cannot be read.
 bool readFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& out);
 

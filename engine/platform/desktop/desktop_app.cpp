@@ -14,18 +14,6 @@
 #include "engine/render/font.h"
 #include "engine/render/sprite_atlas.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace engine {
 
 // ------------------------------------------------------------------ the view
@@ -153,18 +141,6 @@ const DrawList& GameView::lastDrawList() const {
 }
 void* GameView::nativeWindow() const {
     return impl_->window;
-}
-
-bool writePng(const Image& image, const std::filesystem::path& file, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
-        error = "there is no picture to write";
-        return false;
-    }
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
 }
 
 bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error) {

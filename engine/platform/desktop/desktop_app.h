@@ -56,9 +56,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes an image as PNG; false with the reason in error.
-bool writePng(const Image& image, const std::filesystem::path& file, std::string& error);
-
 // Draws the world once offscreen at the world's screen size and writes the picture as PNG.
 bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error);
 
