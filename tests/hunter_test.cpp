@@ -5,6 +5,7 @@
 
 #include "allies_fixture.h"
 #include "battle/allies/bot_friend.h"
+#include "battle/allies/shot.h"
 
 using namespace engine;
 using allies_test::AlliesProbe;
@@ -108,8 +109,8 @@ TEST(Hunter, HoldsFireAtADeadTargetButShootsALivingOne) {
         const float r = dmgs[0] / 42.f;
         EXPECT_NEAR(s.getComponent<RigidBody>()->velocity.length(), 21.f * r, 1e-3f);
         EXPECT_TRUE(s.getComponent<RigidBody>()->useGravity);
-        // (x - ex) x -0.27 + 175 - (50 - 50 r) + j with j a whole number from -5 to 14.
-        const float base = (x - 20.f) * -0.27f + 175.f - (50.f - 50.f * r);
+        // The hunter's lob at the target for that strength, give or take a whole jitter of -5 to 14.
+        const float base = allies::lobAngle(x, 20.f, allies::kHunterAim, r, 0.f);
         const float j = allies_test::wrapDegrees(s.eulerAngles().z - base + 180.f) - 180.f;
         EXPECT_NEAR(j, std::round(j), 1e-2f);
         EXPECT_GE(std::round(j), -5.f);

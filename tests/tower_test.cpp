@@ -24,19 +24,35 @@ TowerArcher& addTower(BattleWorld& b, float x, bool cannon, float dmg = 50.f) {
     return tower;
 }
 
-// The z angle of a shot without the jitter and the power term, given its power factor r.
-float baseAngle(float towerX, float ex, float r) {
-    return (towerX - ex) * -0.27f + 190.f - (50.f - 50.f * r);
-}
-
+// The shot left at the tower's lob for its strength r, give or take a whole jitter of -5 to 14.
 void expectAngle(ObjectRef shot, float towerX, float ex, float r) {
-    const float j = wrapDegrees(shot.eulerAngles().z - baseAngle(towerX, ex, r) + 180.f) - 180.f;
+    const float base = allies::lobAngle(towerX, ex, allies::kTowerAim, r, 0.f);
+    const float j = wrapDegrees(shot.eulerAngles().z - base + 180.f) - 180.f;
     EXPECT_NEAR(j, std::round(j), 2e-2f);
     EXPECT_GE(std::round(j), -5.f);
     EXPECT_LE(std::round(j), 14.f);
 }
 
 }  // namespace
+
+// The lob of the hunter and the towers, worked by hand: 0.27 degrees less for every unit of
+// distance, up to 20 degrees lower for a weak shot, the jitter on top.
+TEST(Lob, AngleFollowsDistanceStrengthAndJitter) {
+    struct Case {
+        float x, ex, aim, strength, jitter, angle;
+    } cases[] = {
+        {50, 20, allies::kHunterAim, 1.f, 0, 166.9f},                  // 30 units away
+        {50, 40, allies::kHunterAim, 1.f, 0, 172.3f},                  // nearer: flatter
+        {50, 20, allies::kHunterAim, 0.6f, 0, 146.9f},                 // the weakest shot aims 20 degrees lower
+        {50, 20, allies::kHunterAim, 1.f, 14, 180.9f},                 // the highest jitter
+        {50, 20, allies::kHunterAim, 1.f, -5, 161.9f},                 // the lowest
+        {40, -20, allies::kTowerAim, 1.f, 0, 173.8f},                  // a tower aims 15 degrees higher
+        {40, allies::kNoTargetX, allies::kTowerAim, 1.f, 0, -90.53f},  // no target: about straight down
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(allies::lobAngle(c.x, c.ex, c.aim, c.strength, c.jitter), c.angle, 1e-3f)
+            << c.x << " at " << c.ex << ", strength " << c.strength << ", jitter " << c.jitter;
+}
 
 TEST(Tower, FiresOnItsRhythmWithOrWithoutATargetAndAtDeadOnes) {
     struct Case {

@@ -9,6 +9,16 @@ using engine::Vec3;
 
 namespace allies {
 
+float lobAngle(float x, float ex, float aim, float strength, float jitter) {
+    return (x - ex) * -0.27f + aim - (50.f - 50.f * strength) + jitter;
+}
+
+Lob drawLob(engine::Random& random, float x, float ex, float aim) {
+    const float strength = random.range(0.6f, 1.f);
+    const float jitter = float(random.range(-5, 14 + 1));
+    return {strength, lobAngle(x, ex, aim, strength, jitter)};
+}
+
 engine::RigidBody& bodyOf(ObjectRef obj) {
     auto* body = obj.getComponent<engine::RigidBody>();
     if (!body) throw engine::MissingObject("'" + obj.name() + "' has no rigid body");

@@ -44,10 +44,9 @@ void TowerArcher::shoot(float ex) {
     ObjectRef self = object();
     signals::setLocalScaleX(self, -1.f);
     const Vec3 pos = self.position();
-    const float r = rnd.range(0.6f, 1.f);
-    const float j = float(rnd.range(-5, 14 + 1));
-    const float angle = (pos.x - ex) * -0.27f + 190.f - (50.f - 50.f * r) + j;
-    ObjectRef shot = allies::makeShot(world(), w_arrow, pos + Vec3{0, 1.2f, 0}, angle, 8.f);
+    const allies::Lob lob = allies::drawLob(rnd, pos.x, ex, allies::kTowerAim);
+    const float r = lob.strength;
+    ObjectRef shot = allies::makeShot(world(), w_arrow, pos + Vec3{0, 1.2f, 0}, lob.angle, 8.f);
     engine::RigidBody& body = allies::bodyOf(shot);
     body.useGravity = true;
     float damage;
