@@ -1,22 +1,19 @@
 #include "services/ads_sdk.h"
 
-#include <mutex>
+#include "services/service_slot.h"
 
 namespace services {
 
 namespace {
-std::mutex slotMutex;
-std::weak_ptr<AdsSdk> slot;
+ServiceSlot<AdsSdk> slot;
 }  // namespace
 
 std::shared_ptr<AdsSdk> adsSdk() {
-    std::lock_guard lock(slotMutex);
-    return slot.lock();
+    return slot.get();
 }
 
 void installAdsSdk(std::shared_ptr<AdsSdk> sdk) {
-    std::lock_guard lock(slotMutex);
-    slot = sdk;
+    slot.install(std::move(sdk));
 }
 
 }  // namespace services

@@ -37,7 +37,7 @@ public:
     virtual RewardedVideo& rewardedVideo() = 0;
 };
 
-// The run's SDK, or null. The slot does not own it (see services::usageStatistics()).
+// The run's SDK, or null: a ServiceSlot (services/service_slot.h), which does not own it.
 std::shared_ptr<AdsSdk> adsSdk();
 void installAdsSdk(std::shared_ptr<AdsSdk> sdk);
 

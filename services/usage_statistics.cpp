@@ -13,13 +13,14 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/store/file_store.h"
+#include "services/service_slot.h"
 #include "services/settings.h"
 
 namespace services {
 
 namespace {
-std::mutex slotMutex;
-std::weak_ptr<UsageStatistics> slot;
+ServiceSlot<UsageStatistics> slot;
 
 std::string newRunId() {
     std::random_device rd;
@@ -47,26 +48,14 @@ std::string cleanName(const std::string& name) {
     }
     return out;
 }
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
 }  // namespace
 
 std::shared_ptr<UsageStatistics> usageStatistics() {
-    std::lock_guard lock(slotMutex);
-    return slot.lock();
+    return slot.get();
 }
 
 void installUsageStatistics(std::shared_ptr<UsageStatistics> service) {
-    std::lock_guard lock(slotMutex);
-    slot = service;
+    slot.install(std::move(service));
 }
 
 void MemoryUsageStatistics::reportEvent(const std::string& name) {
@@ -102,7 +91,7 @@ void LocalUsageStatistics::reportEvent(const std::string& name) {
         if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line += '\n';
     }
     line += utcNow() + " " + runId_ + " " + clean + "\n";
-    bool ok = writeAll(fd, line);
+    bool ok = engine::writeAll(fd, line);
     ok = ::fsync(fd) == 0 && ok;
     ::close(fd);
     if (!ok && !reportedFailure_) {

@@ -19,9 +19,8 @@ public:
     virtual void reportEvent(const std::string& name) = 0;
 };
 
-// The run's instance, or null when none is installed. The slot does not own the instance:
-// whoever installs it keeps it alive (the analytics bridge for the default one, a test for a
-// fake) and it drops out when its last owner lets it go.
+// The run's instance, or null when none is installed: a ServiceSlot (services/service_slot.h),
+// which does not own it.
 std::shared_ptr<UsageStatistics> usageStatistics();
 void installUsageStatistics(std::shared_ptr<UsageStatistics> service);
 

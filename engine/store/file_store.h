@@ -34,6 +34,10 @@ private:
     bool reportedFailure_ = false;
 };
 
+// Writes the whole of bytes to the open file fd, going on after a short write or an interrupted
+// call; false on an error (errno says which).
+bool writeAll(int fd, std::string_view bytes);
+
 // The user's data directory: --data-dir, else $ARROWSTAND_DATA_DIR, else
 // $XDG_DATA_HOME/arrowstand, else ~/.local/share/arrowstand.
 std::filesystem::path defaultDataDir();
