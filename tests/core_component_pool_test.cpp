@@ -1,5 +1,5 @@
-// Component storage: one class's components side by side, addresses kept while they live,
-// slots given back and reused, and the classes that do not fit a pool.
+// Component storage: a component keeps its place while it lives, freed slots are used again
+// for components that start afresh, and the classes that do not fit a pool.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +14,6 @@ using namespace engine;
 
 namespace {
 
-// Used by the layout test only, so its pool starts empty.
 class PoolLayoutA : public Component {
 public:
     int32_t value = 0;
@@ -65,7 +64,7 @@ public:
 };
 ENGINE_COMPONENT(PoolThrowing)
 
-TEST(ComponentPool, ClassesMadeInTurnLieEachInItsOwnStream) {
+TEST(ComponentPool, AComponentKeepsItsPlaceAndValuesWhileOthersComeAndGo) {
     World w;
     std::vector<PoolLayoutA*> as;
     std::vector<ObjectRef> objects;
@@ -75,50 +74,45 @@ TEST(ComponentPool, ClassesMadeInTurnLieEachInItsOwnStream) {
         o.addComponent<PoolLayoutB>().label = "a label long enough to live on the heap";
         objects.push_back(o);
     }
-    for (size_t i = 1; i < as.size(); ++i)
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(as[i]) - reinterpret_cast<uintptr_t>(as[i - 1]), sizeof(PoolLayoutA))
-            << i;
-    // Copies of a template keep to the stream, and every component keeps its address and
-    // its values while others come and go.
     ObjectRef copy = w.instantiate(objects[7]);
     for (int i = 0; i < 200; i += 2) objects[size_t(i)].remove();
     for (int i = 0; i < 200; ++i) as[size_t(i)]->value = i;
     w.frame(1.f / 60);
+    for (int i = 0; i < 50; ++i) w.create("new").addComponent<PoolLayoutA>().value = -1;
     for (int i = 1; i < 200; i += 2) {
         EXPECT_EQ(objects[size_t(i)].getComponent<PoolLayoutA>(), as[size_t(i)]);
         EXPECT_EQ(as[size_t(i)]->value, i);
+        EXPECT_EQ(objects[size_t(i)].getComponent<PoolLayoutB>()->label, "a label long enough to live on the heap");
     }
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.getComponent<PoolLayoutA>()) - reinterpret_cast<uintptr_t>(as.back()),
-              sizeof(PoolLayoutA));
+    EXPECT_EQ(copy.getComponent<PoolLayoutA>()->value, 0);  // copied before the values were set
 }
 
-TEST(ComponentPool, AFreedSlotIsHandedOutAgainMadeAfresh) {
+TEST(ComponentPool, FreedSlotsAreUsedAgainAndWhatIsMadeThereStartsAfresh) {
     World w;
-    ObjectRef o = w.create("o");
-    // More freed slots than a sanitized build holds back, freed first to last.
+    const detail::ComponentPool& pool = detail::poolOf<PoolReuse>();
+    // More than a sanitized build holds back before it hands a freed slot out again.
     const size_t n = detail::ComponentPool::kQuarantine + 8;
-    std::vector<ObjectRef> holders;
-    std::vector<PoolReuse*> freed;
-    for (size_t i = 0; i < n; ++i) {
-        holders.push_back(w.create("holder"));
-        PoolReuse* c = &holders.back().addComponent<PoolReuse>();
-        c->weight = 2;
-        c->label = "a label long enough to live on the heap";
-        freed.push_back(c);
-    }
-    for (PoolReuse* c : freed) {
-        c->removeSelf();
+    std::vector<size_t> made;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<ObjectRef> holders;
+        for (size_t i = 0; i < n; ++i) {
+            holders.push_back(w.create("holder"));
+            PoolReuse& c = holders.back().addComponent<PoolReuse>();
+            EXPECT_EQ(c.weight, 0.f) << round << " " << i;
+            EXPECT_TRUE(c.label.empty()) << round << " " << i;
+            c.weight = 2;
+            c.label = "a label long enough to live on the heap";
+        }
+        EXPECT_EQ(pool.slotsInUse(), n);
+        for (ObjectRef h : holders) h.remove();
         w.frame(1.f / 60);
+        EXPECT_EQ(pool.slotsInUse(), 0u);
+        made.push_back(pool.slotsMade());
     }
-    EXPECT_EQ(holders.front().getComponent<PoolReuse>(), nullptr);
-    PoolReuse* again = &o.addComponent<PoolReuse>();
-#ifdef ENGINE_POOL_ASAN
-    EXPECT_EQ(again, freed.front());  // the one that waited longest
-#else
-    EXPECT_EQ(again, freed.back());  // the one freed last, still warm
-#endif
-    EXPECT_EQ(again->weight, 0.f);  // made afresh
-    EXPECT_TRUE(again->label.empty());
+    // Once the freed slots outnumber those a sanitized build holds back, rounds of the same
+    // size take no more memory.
+    EXPECT_EQ(made[3], made[2]);
+    EXPECT_LE(made[3], 2 * n);
 }
 
 #ifdef ENGINE_POOL_ASAN

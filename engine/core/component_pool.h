@@ -43,6 +43,8 @@ public:
     size_t slotSize() const { return slotSize_; }
     // Slots handed out and not given back (read without the pool's lock).
     size_t slotsInUse() const { return carved_ - freeCount_; }
+    // Slots carved from the blocks so far, in use or free: the pool's memory.
+    size_t slotsMade() const { return carved_; }
 
     // The shared pool for components of size bytes that are made without their class's own
     // pool (a component made with new rather than through the registry).
