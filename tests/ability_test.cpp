@@ -35,6 +35,7 @@ struct AbilityWorld : BattleWorld {
         w.frame(0.f);
     }
     std::string shown() const { return counter.getComponent<Text>()->text; }
+    float opacity() const { return counter.getComponent<Text>()->color.a; }
 };
 
 }  // namespace
@@ -73,15 +74,20 @@ TEST(Ability, CooldownShowsSecondsLeftAndRenamesTheButton) {
     EXPECT_EQ(a.counter.localPosition(), (Vec3{0.3f, 0, 0.1f}));
     a.w.frame(0.25f);
     EXPECT_EQ(a.shown(), "10") << "9.75 left";
+    EXPECT_EQ(a.opacity(), 1.f);
     a.w.frame(0.25f);
     EXPECT_EQ(a.shown(), "10") << "9.5 left goes to the even neighbour";
     a.w.frame(0.25f);
     EXPECT_EQ(a.shown(), "9");
     // A second press during the cooldown never reaches the ability: the button's name keeps
     // the battle system from firing it. Run down to zero.
-    for (int i = 0; i < 37; ++i) a.w.frame(0.25f);
+    for (int i = 0; i < 34; ++i) a.w.frame(0.25f);
+    EXPECT_EQ(a.shown(), "1") << "0.75 left";
+    EXPECT_EQ(a.opacity(), 1.f);
+    for (int i = 0; i < 3; ++i) a.w.frame(0.25f);
     EXPECT_EQ(a.shown(), "0");
     EXPECT_EQ(a.button.name(), "b_ability_off");
+    EXPECT_EQ(a.opacity(), 0.f) << "the shade alone for the last half second, no 0 over it";
     a.w.frame(0.25f);
     EXPECT_EQ(a.button.name(), "b_ability") << "ready in the first step after the timer reached 0";
     EXPECT_EQ(a.counter.localPosition().y, 100.f);

@@ -123,8 +123,13 @@ TEST(AlliesInBattle, EveryLevelShowsItsBannerOnTheCamera) {
     EXPECT_EQ(banner.parent(), b.w().mainCamera());
     EXPECT_EQ(banner.getComponent<Text>()->text, "HUMAN LEVEL 1");
     EXPECT_EQ(banner.findChild("bg_text_level").getComponent<Text>()->text, "HUMAN LEVEL 1");
-    b.run(6.f);
-    EXPECT_GE(banner.localPosition().x, 15.f) << "gone to the right";
+    float lastX = banner.localPosition().x;
+    for (int i = 0; i < 6 * 60 && banner; ++i) {
+        lastX = banner.localPosition().x;
+        b.app.step(1.f / 60);
+    }
+    EXPECT_GT(lastX, 14.f) << "slid out to the right";
+    EXPECT_FALSE(banner) << "and gone once spent";
 }
 
 TEST(AlliesInBattle, ShootingTheGoldBagPaysBothPurses) {

@@ -23,6 +23,13 @@ constexpr int32_t kHunterPrice = 100, kGuardPrice = 150, kCannonPrice = 250;
 constexpr float kPausedX = 100.f;
 }  // namespace
 
+int32_t SystemGame::hirePrice(std::string_view button) {
+    if (button == "b_hunter") return kHunterPrice;
+    if (button == "b_guard") return kGuardPrice;
+    if (button == "b_cannon") return kCannonPrice;
+    return 0;
+}
+
 void SystemGame::showGold() {
     world().find("t_gold").getComponent<Text>()->text = std::to_string(gold);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "scene/gold.h"
@@ -20,6 +21,9 @@ public:
     void CheckFirst(engine::ObjectRef enemy);
 
     int32_t battleGold() const { return gold; }
+    // The battle gold a hire button's ally costs ("b_hunter" 100, "b_guard" 150, "b_cannon"
+    // 250); 0 for any other name.
+    static int32_t hirePrice(std::string_view button);
 
     static void describe(engine::Describe<SystemGame>& d) {
         d.field("FirstGo", &SystemGame::FirstGo)

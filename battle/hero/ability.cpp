@@ -24,6 +24,8 @@ std::string Ability::counterText(float secondsLeft) {
 
 void Ability::onCreate() {
     t_ability_cd = world().find("t_ability_cd");
+    auto* text = t_ability_cd ? t_ability_cd.getComponent<engine::Text>() : nullptr;
+    if (text) counterAlpha_ = text->color.a;
 }
 
 void Ability::onStart() {
@@ -49,5 +51,10 @@ void Ability::onUpdate(float dt) {
         return;
     }
     timer -= dt;
-    if (auto* text = t_ability_cd.getComponent<engine::Text>()) text->text = counterText(timer);
+    if (auto* text = t_ability_cd.getComponent<engine::Text>()) {
+        text->text = counterText(timer);
+        // The last half second reads 0 while the button is still out of service: the shade
+        // shows alone then, not a 0 over it.
+        text->color.a = text->text == "0" ? 0.f : counterAlpha_;
+    }
 }

@@ -34,4 +34,5 @@ private:
     float currentAbilCd = 0;
     engine::ObjectRef t_ability_cd;
     float timer = 0;
+    float counterAlpha_ = 1.f;  // the counter's opacity as the scene sets it
 };

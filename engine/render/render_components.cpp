@@ -1,5 +1,6 @@
 #include "engine/render/render_components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -153,18 +154,42 @@ bool UiRect::contains(Vec2 p) const {
     return p.x >= corner.x && p.x <= corner.x + extent.x && p.y >= corner.y && p.y <= corner.y + extent.y;
 }
 
+bool screenRectOf(const World& world, const SpriteRenderer& sprite, Vec2& lowerLeft, Vec2& upperRight) {
+    ObjectRef o = sprite.object();
+    Vec2 size = sprite.size;
+    if (!o || size.x <= 0 || size.y <= 0) return false;
+    const Camera* cam = nullptr;
+    if (!screenLayerOf(o)) {
+        ObjectRef camObj = world.mainCamera();
+        cam = camObj ? camObj.getComponent<Camera>() : nullptr;
+        if (!cam) return false;
+    }
+    float x0 = -sprite.pivot.x * size.x, y0 = -sprite.pivot.y * size.y;
+    lowerLeft = {1e30f, 1e30f};
+    upperRight = {-1e30f, -1e30f};
+    for (Vec2 c : {Vec2{x0, y0}, Vec2{x0 + size.x, y0}, Vec2{x0, y0 + size.y}, Vec2{x0 + size.x, y0 + size.y}}) {
+        Vec3 p = o.transformPoint({c.x, c.y, 0});
+        if (cam) {
+            p = cam->worldToScreenPoint(p);
+            if (p.z <= 0) return false;
+        }
+        lowerLeft = {std::min(lowerLeft.x, p.x), std::min(lowerLeft.y, p.y)};
+        upperRight = {std::max(upperRight.x, p.x), std::max(upperRight.y, p.y)};
+    }
+    return true;
+}
+
 bool screenPointOf(const World& world, ObjectRef o, Vec2& at) {
     if (!o) return false;
     Vec2 size = world.screenSize();
     auto onScreen = [&](Vec3 s) { return s.x >= 0 && s.y >= 0 && s.x < size.x && s.y < size.y; };
     // On a screen layer an object's world position is in screen pixels.
-    for (ObjectRef p = o; p; p = p.parent())
-        if (p.getComponent<ScreenLayer>()) {
-            Vec3 s = o.position();
-            if (!onScreen(s)) return false;
-            at = {s.x, s.y};
-            return true;
-        }
+    if (screenLayerOf(o)) {
+        Vec3 s = o.position();
+        if (!onScreen(s)) return false;
+        at = {s.x, s.y};
+        return true;
+    }
     ObjectRef cam = world.mainCamera();
     const Camera* c = cam ? cam.getComponent<Camera>() : nullptr;
     if (!c) return false;

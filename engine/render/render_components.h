@@ -167,6 +167,10 @@ float screenLayerUnit(ObjectRef object);
 // Where an object shows on the screen, in pixels (origin bottom-left): its place on its screen
 // layer, or its position seen through the main camera. False when it is missing or off screen.
 bool screenPointOf(const World& world, ObjectRef o, Vec2& at);
+// The screen rectangle (pixels, origin bottom-left) that a sprite with a set size covers: its
+// corners on its screen layer, or seen through the main camera. False for a missing object, a
+// sprite of its own size, or one behind the camera.
+bool screenRectOf(const World& world, const SpriteRenderer& sprite, Vec2& lowerLeft, Vec2& upperRight);
 
 // Scene units per atlas pixel for sprites drawn at their own size.
 inline constexpr float kPixelsPerUnit = 64.f;
