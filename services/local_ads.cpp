@@ -11,6 +11,9 @@ namespace services {
 
 namespace {
 constexpr int32_t kOverlayLayerOrder = 10000;  // over every layer of the game
+// The progress bar: its share of the card's width and height, and its colours.
+constexpr float kBarWidth = 0.8125f, kBarHeight = 0.0444f;
+constexpr engine::Color kBarBack{0.23f, 0.28f, 0.44f, 1}, kBarFill{1, 0.82f, 0.25f, 1};
 
 engine::ObjectRef uiChild(engine::World& w, engine::ObjectRef parent, const char* name, engine::Vec2 anchor,
                           engine::Vec2 offset, engine::Vec2 size) {
@@ -81,6 +84,15 @@ void LocalAdsSdk::show() {
     float cardW = std::fmin(screen.x * 0.8f, 900.f), cardH = cardW * 9.f / 16.f;
     engine::ObjectRef card = uiChild(world_, root, "ad_card", {0.5f, 0.5f}, {0, screen.y * 0.04f}, {cardW, cardH});
     addSprite(card, "ads/video_card", {cardW, cardH}, 1);
+    // The progress of the countdown: a track along the card's foot, and a bar in it that grows
+    // from the left as the video plays (square-ended, kept clear of the track's round ends).
+    float trackW = cardW * kBarWidth, trackH = cardH * kBarHeight;
+    engine::ObjectRef back = uiChild(world_, card, "ad_progress_back", {0.5f, 0.144f}, {0, 0}, {trackW, trackH});
+    addSprite(back, "ads/bar_track", {0, 0}, 2, kBarBack);
+    engine::ObjectRef fill = uiChild(world_, back, "ad_progress", {0, 0.5f}, {trackH * 0.3f, 0}, {0, trackH * 0.56f});
+    fill.getComponent<engine::UiRect>()->pivot = {0, 0.5f};
+    addSprite(fill, "ads/bar_fill", {0, 0}, 3, kBarFill);
+    fill.getComponent<engine::SpriteRenderer>()->pivot = {0, 0.5f};
     engine::ObjectRef title =
         uiChild(world_, root, "ad_title", {0.5f, 0.5f}, {0, screen.y * 0.04f + cardH * 0.36f}, {cardW, 60});
     addText(title, "Rewarded video", cardH * 0.09f, 2);
@@ -134,6 +146,7 @@ void AdOverlay::onUpdate(float) {
         if (auto* text = t.getComponent<engine::Text>())
             text->text = left > 0 ? "Reward in " + std::to_string(int(std::ceil(left))) : "Reward earned - close";
     }
+    showProgress(duration > 0 ? 1.f - left / duration : 1.f);
     const engine::Input& in = world().input();
     bool closeTapped = false;
     if (in.rawPointerPressed()) {
@@ -142,6 +155,20 @@ void AdOverlay::onUpdate(float) {
         closeTapped = r && r->contains(in.pointerPosition());
     }
     if (closeTapped || in.rawKeyPressed(engine::Key::Escape)) close();
+}
+
+void AdOverlay::showProgress(float share) {
+    engine::ObjectRef card = object().findChild("ad_card");
+    engine::ObjectRef back = card ? card.findChild("ad_progress_back") : engine::ObjectRef{};
+    engine::ObjectRef fill = back ? back.findChild("ad_progress") : engine::ObjectRef{};
+    auto* full = back ? back.getComponent<engine::UiRect>() : nullptr;
+    auto* bar = fill ? fill.getComponent<engine::UiRect>() : nullptr;
+    if (!full || !bar) return;
+    share = share < 0 ? 0 : (share > 1 ? 1 : share);
+    bar->size.x = (full->size.x - 2.f * bar->anchoredPosition.x) * share;
+    bar->layout();
+    // An empty bar draws nothing rather than a sliver of its round ends.
+    if (auto* s = fill.getComponent<engine::SpriteRenderer>()) s->color.a = share > 0 ? 1.f : 0.f;
 }
 
 void AdOverlay::close() {

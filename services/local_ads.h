@@ -51,8 +51,9 @@ private:
 
 }  // namespace services
 
-// The overlay of a local video: counts down in real time (a frozen battle shows videos too),
-// then lets the player close it for the reward. A close before the end earns nothing.
+// The overlay of a local video: counts down in real time (a frozen battle shows videos too), with
+// a bar that fills as it goes, then lets the player close it for the reward. A close before the
+// end earns nothing.
 class AdOverlay : public engine::Component {
 public:
     float duration = 5.f;
@@ -63,6 +64,8 @@ public:
 
     float remaining() const;
     void close();
+    // The progress bar filled to a share (0 to 1) of its length.
+    void showProgress(float share);
 
     static void describe(engine::Describe<AdOverlay>& d) { d.field("duration", &AdOverlay::duration); }
 

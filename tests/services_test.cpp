@@ -253,6 +253,39 @@ TEST(LocalAds, LoadsAfterADelayShowsAnOverlayThatTakesTheInputAndRewardsOnClose)
     EXPECT_FALSE(overlay);
 }
 
+TEST(LocalAds, TheProgressBarFillsWithTheCountdown) {
+    World w{9};
+    w.setScreenSize({1280, 720});
+    auto sdk = std::make_shared<services::LocalAdsSdk>(w, services::LocalAdsOptions{0.1, 2.0});
+    sdk->initialize("app");
+    sdk->loadAd({}, "unit");
+    for (int i = 0; i < 10; ++i) w.frame(1.f / 60);
+    sdk->show();
+    ObjectRef overlay = sdk->overlay();
+    ASSERT_TRUE(overlay);
+    ObjectRef track = overlay.findChild("ad_card").findChild("ad_progress_back");
+    ASSERT_TRUE(track);
+    ObjectRef bar = track.findChild("ad_progress");
+    auto share = [&] {
+        float room = track.getComponent<UiRect>()->size.x - 2.f * bar.getComponent<UiRect>()->anchoredPosition.x;
+        return bar.getComponent<UiRect>()->size.x / room;
+    };
+    w.frame(1.f / 60);
+    EXPECT_LT(share(), 0.05f);
+    float last = share();
+    for (int i = 0; i < 60; ++i) {
+        w.frame(1.f / 60);
+        EXPECT_GE(share(), last);
+        last = share();
+    }
+    EXPECT_NEAR(share(), 0.5f, 0.03f) << "half the countdown";
+    // The bar's left end stays put while it grows.
+    Vec2 left{bar.position().x, bar.position().y};
+    for (int i = 0; i < 70; ++i) w.frame(1.f / 60);
+    EXPECT_FLOAT_EQ(share(), 1.f);
+    EXPECT_EQ(bar.position().x, left.x);
+}
+
 TEST(LocalAds, NothingLoadsWithoutAnAppOrAUnit) {
     World w;
     auto sdk = std::make_shared<services::LocalAdsSdk>(w, services::LocalAdsOptions{0.1, 1.0});
