@@ -69,7 +69,11 @@ void OnShopItem::ItemAction() {
     if (!level) return;  // never takes gold for an item it cannot select
     engine::Store& st = world().store();
     if (!owned()) {
-        if (st.get(GoldNameStore) < cost) return;
+        if (st.get(GoldNameStore) < cost) {
+            // Nothing changes; the panel tells the player why.
+            if (engine::ObjectRef panel = object().parent()) panel.send("NotEnoughGold", object());
+            return;
+        }
         st.set(GoldNameStore, addGoldSaturated(st.get(GoldNameStore), cost == INT32_MIN ? INT32_MAX : -cost));
         world().find("MainMenu").send("UpdateMoneyText");
         select(*level);

@@ -110,8 +110,8 @@ TEST(Wav, TheGameSoundsAreMadeAndRead) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(ARROWSTAND_GENERATED_ASSETS) / "sounds";
     if (!fs::exists(dir)) GTEST_SKIP() << "the sounds are made by the asset build (sox)";
-    for (const char* name :
-         {"arrow_fly", "arrow_hit", "enemy_death", "explosion", "cannon_shot", "click", "coin", "jump", "ad_reward"}) {
+    for (const char* name : {"arrow_fly", "arrow_hit", "enemy_death", "explosion", "cannon_shot", "click", "coin",
+                             "jump", "ad_reward", "refuse"}) {
         std::ifstream in(dir / (std::string(name) + ".wav"), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string err;

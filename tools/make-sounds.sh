@@ -62,6 +62,12 @@ gen "$tmp/r3.wav" synth 0.1 triangle 783.99 gain -10 fade q 0.005 0.1 0.02 gain 
 gen "$tmp/r4.wav" synth 0.4 triangle 1046.5 gain -10 fade q 0.005 0.4 0.3 gain -4
 cat_ "$tmp/out_ad_reward.wav" "$tmp/r1.wav" "$tmp/r2.wav" "$tmp/r3.wav" "$tmp/r4.wav"
 
+# refuse: two low, short buzzes (a shop item the gold does not pay for).
+gen "$tmp/no1.wav" synth 0.09 square 180 gain -10 lowpass 1500 fade q 0.004 0.09 0.03 gain -6
+gen "$tmp/no_gap.wav" trim 0 0.05
+gen "$tmp/no2.wav" synth 0.13 square 140 gain -10 lowpass 1500 fade q 0.004 0.13 0.06 gain -6
+cat_ "$tmp/out_refuse.wav" "$tmp/no1.wav" "$tmp/no_gap.wav" "$tmp/no2.wav"
+
 # Level every sound (peak in dB below full scale): soft interface sounds, loud booms.
 level() { sox -R "$tmp/out_$1.wav" -b 16 "$out/$1.wav" gain -n "$2"; }
 level arrow_fly -6
@@ -73,3 +79,4 @@ level click -8
 level coin -8
 level jump -6
 level ad_reward -5
+level refuse -8
