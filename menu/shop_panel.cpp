@@ -35,7 +35,11 @@ void ShopPanel::onStart() {
         engine::ObjectRef mark = world().create("mark", c);
         mark.setLocalPosition({markOffset.x, markOffset.y, 0});
         addText(mark, markSize, markOrder, ownedColor);
-        items_.push_back({c, mark, shop->StorePrefix + c.name(), shop->StorePrefix, *level});
+        engine::ObjectRef price = c.findChild("cost");
+        auto* priceText = price ? price.getComponent<engine::Text>() : nullptr;
+        items_.push_back({c, mark, price, shop->StorePrefix + c.name(), shop->StorePrefix,
+                          shop->GoldNameStore.empty() ? std::string("gold") : shop->GoldNameStore, *level, shop->cost,
+                          priceText ? priceText->color : engine::Color{}});
     }
     if (!items_.empty()) {
         note_ = world().create("t_refused", object());
@@ -60,6 +64,9 @@ void ShopPanel::onUpdate(float dt) {
         bool selected = store.get(it.kindKey) == it.level;
         t->text = markFor(store.get(it.ownedKey) == 1, selected);
         t->color = selected ? selectedColor : ownedColor;
+        // The price goes once the item is owned (OnShopItem removes it).
+        if (auto* price = it.price ? it.price.getComponent<engine::Text>() : nullptr)
+            price->color = store.get(it.currencyKey) >= it.cost ? it.priceColor : priceUnaffordable;
     }
     if (shaking_) {
         shakeTime_ += dt;

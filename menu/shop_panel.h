@@ -19,6 +19,7 @@ public:
     int32_t markOrder = 14;
     engine::Color ownedColor{0.3f, 0.18f, 0.08f, 1};
     engine::Color selectedColor{0.1f, 0.45f, 0.12f, 1};
+    engine::Color priceUnaffordable{0.75f, 0.16f, 0.1f, 1};
     float noteSize = 0.42f;
     engine::Color noteColor{1, 0.82f, 0.78f, 1};
     engine::Color noteBacking{0.45f, 0.06f, 0.05f, 0.92f};
@@ -37,6 +38,7 @@ public:
             .field("markOrder", &ShopPanel::markOrder)
             .field("ownedColor", &ShopPanel::ownedColor)
             .field("selectedColor", &ShopPanel::selectedColor)
+            .field("priceUnaffordable", &ShopPanel::priceUnaffordable)
             .field("noteSize", &ShopPanel::noteSize)
             .field("noteColor", &ShopPanel::noteColor)
             .field("noteBacking", &ShopPanel::noteBacking)
@@ -52,9 +54,10 @@ public:
 
 private:
     struct Item {
-        engine::ObjectRef item, mark;
-        std::string ownedKey, kindKey;
-        int32_t level;
+        engine::ObjectRef item, mark, price;
+        std::string ownedKey, kindKey, currencyKey;
+        int32_t level, cost;
+        engine::Color priceColor;  // as the scene sets it
     };
     void stopShake();
     std::vector<Item> items_;

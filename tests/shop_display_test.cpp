@@ -54,6 +54,12 @@ TEST(ShopDisplay, EveryPanelShowsTheGoldAndTheItemsTheirState) {
         EXPECT_EQ(m.mark("panel_bows", level), "") << level;
         EXPECT_TRUE(m.item("panel_bows", level).findChild("cost")) << "its price shows: " << level;
     }
+    // 170 gold pays for the 150 bow and not for the 300 one.
+    auto* panel = m.w().find("panel_bows").getComponent<ShopPanel>();
+    Text* yew = m.item("panel_bows", "3").findChild("cost").getComponent<Text>();
+    Text* recurve = m.item("panel_bows", "4").findChild("cost").getComponent<Text>();
+    EXPECT_NE(yew->color, panel->priceUnaffordable);
+    EXPECT_EQ(recurve->color, panel->priceUnaffordable);
     EXPECT_EQ(m.mark("panel_arrows", "1"), "Selected");
     EXPECT_EQ(m.mark("panel_arrows", "2"), "");
     // Selecting the owned first bow again moves the mark with the selection.
