@@ -20,28 +20,44 @@ target_link_options(arrowstand-web PRIVATE
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,FS)
 
 # The packed assets: what the game reads at run time (no SVG art and no font file, only the
-# indexes of the atlas and the baked font), under /assets and /generated in the page's files.
+# indexes of the atlas and the baked font), under /assets and /generated in the page's files, in
+# two packages: the sounds, which the game wants only once the player touches it, come in
+# arrowstand-sounds.data, which the page loads after the first frame; the rest comes before the
+# game starts. The atlas's and the font's images are fetched by the page itself (below).
 set(packed_files)
 set(preload)
+set(sound_preload ${ASSETS_GENERATED}/sounds@/generated/sounds)
 foreach(dir scenes prefabs anim settings sounds text)
   if(EXISTS ${CMAKE_SOURCE_DIR}/assets/${dir})
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${dir}/*)
     list(APPEND packed_files ${files})
-    list(APPEND preload ${CMAKE_SOURCE_DIR}/assets/${dir}@/assets/${dir})
+    if(dir STREQUAL "sounds")
+      list(APPEND sound_preload ${CMAKE_SOURCE_DIR}/assets/${dir}@/assets/${dir})
+    else()
+      list(APPEND preload ${CMAKE_SOURCE_DIR}/assets/${dir}@/assets/${dir})
+    endif()
   endif()
 endforeach()
 list(APPEND preload ${ASSETS_GENERATED}@/generated)
+set(not_packed */assets-generated/atlas.png */assets-generated/font.png */assets-generated/sounds)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js
   COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE} -D PACKAGER=${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py
           -D SITE=${SITE} -D DATA=arrowstand.data -D LOADER=arrowstand-data.js "-D PRELOAD=${preload}"
-          -P ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
+          "-D EXCLUDE=${not_packed}" -P ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
   DEPENDS ${packed_files} ${GENERATED_ASSET_FILES} ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
   COMMENT "Packing the page's assets" VERBATIM)
+add_custom_command(OUTPUT ${SITE}/arrowstand-sounds.data ${SITE}/arrowstand-sounds.js
+  COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE} -D PACKAGER=${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py
+          -D SITE=${SITE} -D DATA=arrowstand-sounds.data -D LOADER=arrowstand-sounds.js "-D PRELOAD=${sound_preload}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
+  DEPENDS ${packed_files} ${GENERATED_ASSET_FILES} ${CMAKE_SOURCE_DIR}/cmake/web-pack.cmake
+  COMMENT "Packing the page's sounds" VERBATIM)
 
 # The page, its manifest, the atlas's and the font's images (which the page fetches and the
 # browser decodes while the game's code loads) and the home-screen icons.
-set(site_files ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js)
+set(site_files ${SITE}/arrowstand.data ${SITE}/arrowstand-data.js ${SITE}/arrowstand-sounds.data
+  ${SITE}/arrowstand-sounds.js)
 foreach(picture atlas.png font.png)
   add_custom_command(OUTPUT ${SITE}/${picture}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ASSETS_GENERATED}/${picture} ${SITE}/${picture}

@@ -179,6 +179,16 @@ try {
   }
   check(shotAway, "the right thumb's arrows shoot the first target away (the tutorial moves on)");
 
+  // The sounds' package is fetched after the first frame, and the audio starts with the touches.
+  const sounds = await page.evaluate(() => {
+    const e = performance.getEntriesByType("resource").find((r) => r.name.endsWith("/arrowstand-sounds.data"));
+    return { fetchedAt: e ? e.startTime : null, in: FS.analyzePath("/generated/sounds/click.wav").exists,
+             audio: typeof AL !== "undefined" && Object.values(AL.contexts || {}).some((c) => c) };
+  });
+  check(sounds.fetchedAt !== null && sounds.fetchedAt >= first.firstFrameMs && sounds.in,
+        `the sounds arrive after the first frame (fetched at ${Math.round(sounds.fetchedAt)} ms, first frame ${Math.round(first.firstFrameMs)} ms)`);
+  check(sounds.audio, "the touches started the audio once the sounds were in");
+
   // Step 2: walk with the left thumb, then jump with a tap on the right joystick.
   const before = await position("Hero");
   await thumb(1, leftThumb, { x: leftThumb.x + 0.5 * full, y: leftThumb.y });

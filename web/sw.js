@@ -2,7 +2,8 @@
 // a new build replaces the old copy once it is fetched.
 const CACHE = "arrowstand-@VERSION@";
 const FILES = ["./", "index.html", "arrowstand-data.js", "arrowstand.js", "arrowstand.wasm", "arrowstand.data",
-               "atlas.png", "font.png", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+               "arrowstand-sounds.js", "arrowstand-sounds.data", "atlas.png", "font.png", "manifest.webmanifest",
+               "icons/icon-192.png", "icons/icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
@@ -150,6 +151,7 @@ struct WebApp::Impl {
     std::unique_ptr<WebInput> input;
     std::unique_ptr<AudioDevice> audio;
     bool audioTried = false;
+    bool audioWanted = false;  // the player has touched the game
     Vec2 pixels{0, 0};
     double cssWidth = 0, cssHeight = 0;
     double last = 0;
@@ -195,11 +197,25 @@ struct WebApp::Impl {
     }
 
     // Sound can only start from a gesture of the player; the first one opens the output.
+    // The sounds come in a package of their own that the page loads after the first frame (its
+    // files all appear at once): the audio starts with the player's first touch once they are in,
+    // so that no clip is asked for before its file is there.
+    bool soundsIn() const {
+        for (const auto& root : app.options_.app.assets.roots()) {
+            std::error_code ec;
+            if (std::filesystem::directory_iterator(root / "sounds", ec) != std::filesystem::directory_iterator())
+                return true;
+        }
+        return false;
+    }
+
     void startAudio() {
         if (audioTried) {
             arrowstand_resume_audio();
             return;
         }
+        audioWanted = true;
+        if (!soundsIn()) return;  // the frames start it once they are in
         audioTried = true;
         std::string note;
         audio = makeOpenAlAudio(app.options_.app.assets, &note);
@@ -236,6 +252,7 @@ struct WebApp::Impl {
 
     void frame() {
         if (!picturesTaken()) return;
+        if (audioWanted && !audioTried) startAudio();
         double now = emscripten_performance_now();
         float dt = frames == 0 ? 1.f / 60.f : float((now - last) / 1000.0);
         // A page in the background gets no frames; coming back is one ordinary step, not a leap.
