@@ -383,6 +383,25 @@ try {
   await plain.screenshot({ path: path.join(shots, "10-menu-atlas-decoded-by-the-game.png") });
   await plain.close();
 
+  // ---- a Russian browser: the page's words and the game's texts are Russian, what the game
+  // keeps is not (the menu's button is still "Shop" to the game)
+  const ruContext = await browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "ru-RU",
+  });
+  const ru = await ruContext.newPage();
+  ru.on("pageerror", (e) => errors.push(String(e)));
+  await ru.goto(base + "?scene=MainMenu");
+  await ru.waitForFunction(() => window.arrowstand && window.arrowstand.frames >= 5, null, { timeout: 30000 });
+  const ruTexts = await ru.evaluate(() => ({
+    turn: document.getElementById("turn-text").textContent,
+    shop: Module.ccall("arrowstand_text_shown", "string", ["string"], ["b_shop/label"]),
+    record: Module.ccall("arrowstand_text_shown", "string", ["string"], ["record_label"]),
+  }));
+  check(ruTexts.turn === "Поверни телефон боком, чтобы играть" && ruTexts.shop === "Магазин" && ruTexts.record === "Рекорд",
+        `a Russian browser shows the page and the game in Russian (${JSON.stringify(ruTexts)})`);
+  await ru.screenshot({ path: path.join(shots, "11-menu-russian.png") });
+  await ruContext.close();
+
   // ---- a damaged store is kept aside and the game starts afresh, not from garbage
   await page.evaluate(() => localStorage.setItem("arrowstand.store", "{\"gold\": 99, broken"));
   await page.goto(base);

@@ -414,6 +414,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_screen(const char*
     return out.c_str();
 }
 
+// The text a named object's text component is drawn as (in the page's language); empty when there
+// is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_text_shown(const char* path) {
+    static std::string out, scratch;
+    out.clear();
+    if (!g_impl || !path) return out.c_str();
+    World& world = g_impl->app.core().world();
+    ObjectRef obj = findByPath(world, path);
+    Text* text = obj ? obj.getComponent<Text>() : nullptr;
+    if (text) out = std::string(world.shownText(text->text, scratch));
+    return out.c_str();
+}
+
 // How many components of a kind are at work in the scene ("Arrow": arrows loosed and not yet
 // gone; templates and switched-off objects do not count); -1 for a kind the game does not have.
 extern "C" EMSCRIPTEN_KEEPALIVE int arrowstand_component_count(const char* type) {
