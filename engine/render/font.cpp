@@ -1,13 +1,12 @@
 #include "engine/render/font.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <sstream>
 #include <unordered_map>
 
 #include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
+#include "engine/render/indexed_texture.h"
 
 namespace engine {
 
@@ -35,37 +34,15 @@ Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::load(const AssetPaths& paths) {
-    auto png = paths.resolve("font.png");
-    auto txt = paths.resolve("font.txt");
-    if (!png || !txt) {
-        logError(std::string("the font is missing: ") + (!png ? "font.png" : "font.txt") +
-                 " is in none of the asset folders; texts will not show");
-        return false;
-    }
-    std::vector<uint8_t> indexBytes;
-    if (!readFileBytes(*txt, indexBytes)) {
-        logError("cannot read the font index " + txt->string() + "; texts will not show");
-        return false;
-    }
-    std::string error;
-    auto image = loadImage(*png, error);
-    if (!image) {
-        logError("cannot load the font: " + error + "; texts will not show");
-        return false;
-    }
-    return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
+    auto t = readIndexedTexture(paths, "font", true, "the font", "texts will not show");
+    return t && loadFrom(t->index, std::move(t->image), t->indexFile);
 }
 
 bool Font::loadIndex(const AssetPaths& paths, int width, int height) {
-    auto txt = paths.resolve("font.txt");
-    std::vector<uint8_t> indexBytes;
-    if (!txt || !readFileBytes(*txt, indexBytes)) {
-        logError(std::string("cannot read the font index ") + (txt ? txt->string() : "font.txt") +
-                 "; texts will not show");
-        return false;
-    }
+    auto t = readIndexedTexture(paths, "font", false, "the font", "texts will not show");
+    if (!t) return false;
     image_ = {};
-    return parse(std::string(indexBytes.begin(), indexBytes.end()), width, height, txt->string());
+    return parse(t->index, width, height, t->indexFile);
 }
 
 bool Font::loadFrom(const std::string& indexText, Image letters, const std::string& sourceName) {

@@ -4,41 +4,20 @@
 
 #include "engine/core/asset_paths.h"
 #include "engine/core/log.h"
+#include "engine/render/indexed_texture.h"
 
 namespace engine {
 
 bool SpriteAtlas::load(const AssetPaths& paths) {
-    auto png = paths.resolve("atlas.png");
-    auto txt = paths.resolve("atlas.txt");
-    if (!png || !txt) {
-        logError(std::string("the sprite atlas is missing: ") + (!png ? "atlas.png" : "atlas.txt") +
-                 " is in none of the asset folders; sprites will not show");
-        return false;
-    }
-    std::vector<uint8_t> indexBytes;
-    if (!readFileBytes(*txt, indexBytes)) {
-        logError("cannot read the sprite atlas index " + txt->string() + "; sprites will not show");
-        return false;
-    }
-    std::string error;
-    auto image = loadImage(*png, error);
-    if (!image) {
-        logError("cannot load the sprite atlas: " + error + "; sprites will not show");
-        return false;
-    }
-    return loadFrom(std::string(indexBytes.begin(), indexBytes.end()), std::move(*image), txt->string());
+    auto t = readIndexedTexture(paths, "atlas", true, "the sprite atlas", "sprites will not show");
+    return t && loadFrom(t->index, std::move(t->image), t->indexFile);
 }
 
 bool SpriteAtlas::loadIndex(const AssetPaths& paths, int width, int height) {
-    auto txt = paths.resolve("atlas.txt");
-    std::vector<uint8_t> indexBytes;
-    if (!txt || !readFileBytes(*txt, indexBytes)) {
-        logError(std::string("cannot read the sprite atlas index ") + (txt ? txt->string() : "atlas.txt") +
-                 "; sprites will not show");
-        return false;
-    }
+    auto t = readIndexedTexture(paths, "atlas", false, "the sprite atlas", "sprites will not show");
+    if (!t) return false;
     image_ = {};
-    return parse(std::string(indexBytes.begin(), indexBytes.end()), width, height, txt->string());
+    return parse(t->index, width, height, t->indexFile);
 }
 
 bool SpriteAtlas::loadFrom(const std::string& indexText, Image image, const std::string& sourceName) {
