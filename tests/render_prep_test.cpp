@@ -427,6 +427,11 @@ TEST(RenderPrep, TextOutlineAndPlateDrawWithTheLettersAndItemsTellWhatIsWhat) {
     // The plate reaches beyond the letters on every side.
     float lettersX0 = s.list.vertices[size_t(text.firstQuad + 17) * 4].x;
     EXPECT_LT(plate[0].x, lettersX0);
+    // An empty text (the tutorial's level text, which has no level to name) shows no plate.
+    t.text.clear();
+    s.build();
+    ASSERT_EQ(s.list.items.size(), 1u);
+    EXPECT_EQ(s.list.items[0].kind, DrawnItem::Sprite);
     s.list.keepItems = false;
     s.build();
     EXPECT_TRUE(s.list.items.empty());
@@ -559,33 +564,40 @@ TEST(Font, ReadsTheBakedIndexAndNamesBadFiles) {
     EXPECT_TRUE(log.contains("font.png"));
 }
 
-TEST(Font, WrapsAtSpacesWithinTheWidth) {
+TEST(Font, WrapsAtSpacesAndBreaksOverlongWordsWithinTheWidth) {
     const Font& f = sharedFont();
-    const float word = f.width("word"), space = f.width("word word") - 2 * word;
+    const float word = f.width("word"), space = f.width("word word") - 2 * word, hyphen = f.width("-");
+    const char* soft = "word\xC2\xADword";  // a soft hyphen between the two halves
     struct Case {
         const char* text;
         float wrap;
         int lines;
+        size_t glyphs;  // letters drawn, hyphens included
     } cases[] = {
-        {"word word word", 0, 1},
-        {"word word word", 3 * word + 2 * space + 0.01f, 1},
-        {"word word word", 2 * word + space + 0.01f, 2},
-        {"word word word", word, 3},
-        // A word wider than the limit keeps a line of its own; '\n' still breaks.
-        {"wordwordword word", word, 2},
-        {"word\nword word", 10 * word, 2},
-        {"", word, 1},
+        {"word word word", 0, 1, 12},
+        {"word word word", 3 * word + 2 * space + 0.01f, 1, 12},
+        {"word word word", 2 * word + space + 0.01f, 2, 12},
+        {"word word word", word + 0.01f, 3, 12},
+        // '\n' still breaks; spaces where a line breaks are not drawn.
+        {"word\nword word", 10 * word, 2, 12},
+        {"", word, 1, 0},
+        // A soft hyphen shows only where the word breaks at it.
+        {soft, 0, 1, 8},
+        {soft, word + hyphen + 0.01f, 2, 9},
+        // A word wider than a line breaks after the last letter that fits with a hyphen.
+        {"wordwordword", 2 * word + 0.01f, 2, 13},
+        {"wordwordword", word + 0.01f, 4, 15},
     };
     for (const Case& k : cases) {
         std::vector<GlyphQuad> quads;
         Font::Box box = f.layout(k.text, 1, quads, k.wrap);
         EXPECT_EQ(box.lines, k.lines) << k.text << " in " << k.wrap;
-        if (k.wrap > 0 && *k.text) {
-            EXPECT_LE(box.x1 - box.x0, std::max(k.wrap, f.width("wordwordword")) + 1e-4) << k.text;
-            for (const GlyphQuad& g : quads)
-                EXPECT_LE(std::abs(g.x1 + g.x0) * 0.5f, (box.x1 - box.x0) * 0.5f) << k.text;
+        EXPECT_EQ(quads.size(), k.glyphs) << k.text << " in " << k.wrap;
+        if (k.wrap > 0) {
+            EXPECT_LE(box.x1 - box.x0, k.wrap + 1e-4) << k.text << " in " << k.wrap;
         }
     }
+    EXPECT_NEAR(f.width(soft), 2 * word, 1e-5) << "an unbroken soft hyphen takes no room";
     // The block of lines stays centred on y 0.
     std::vector<GlyphQuad> quads;
     Font::Box box = f.layout("word word word", 0, quads, word);

@@ -215,13 +215,18 @@ struct RenderPrep::Walk {
         // Plate, outline and letters are one item, drawn in this order in one batch.
         if (backed) {
             Vec2 st = prep.font_.solidTexel();
-            push(tm, px0 * s, py0 * s, px1 * s, py1 * s, st.x, st.y, st.x, st.y, packColor(t.backing));
+            Color bc = t.backing;
+            bc.a *= t.color.a;
+            push(tm, px0 * s, py0 * s, px1 * s, py1 * s, st.x, st.y, st.x, st.y, packColor(bc));
         }
         if (outlined) {
             // Eight copies of the letters around their place make the outline.
             static constexpr float kDirs[8][2] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
                                                   {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
-            uint32_t rgba = packColor(t.outline);
+            // A text that fades takes its outline and plate with it.
+            Color oc = t.outline;
+            oc.a *= t.color.a;
+            uint32_t rgba = packColor(oc);
             for (const auto& d : kDirs) {
                 float ox = d[0] * ow, oy = d[1] * ow;
                 for (const GlyphQuad& g : prep.glyphs_)

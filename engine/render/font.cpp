@@ -140,42 +140,70 @@ std::vector<uint32_t> Font::decodeUtf8(std::string_view s) {
 }
 
 namespace {
+// A soft hyphen marks where a word may break; it shows (as '-') only where it does.
+constexpr uint32_t kSoftHyphen = 0xAD;
+
 float advance(const Font::Baked& b, uint32_t cp) {
+    if (cp == kSoftHyphen) return 0.f;
     auto it = b.indexOf.find(cp);
     if (it == b.indexOf.end()) it = b.indexOf.find(kFallback);
     return b.chars[it->second].xadvance;
 }
 
-float lineWidth(const Font::Baked& b, const std::vector<uint32_t>& cps, size_t from, size_t to) {
-    float w = 0;
-    for (size_t i = from; i < to; ++i) w += advance(b, cps[i]);
+// A line of a laid-out text: [from, to) of the code points, and whether it ends in a hyphen
+// (a word broken there).
+struct Line {
+    size_t from, to;
+    bool hyphen;
+};
+
+float lineWidth(const Font::Baked& b, const std::vector<uint32_t>& cps, const Line& l) {
+    float w = l.hyphen ? advance(b, '-') : 0.f;
+    for (size_t i = l.from; i < l.to; ++i) w += advance(b, cps[i]);
     return w;
 }
 
-// Splits [from, to) into lines no wider than maxWidth pixels at spaces (0: no limit); the spaces
-// where a line breaks belong to no line.
+// Splits [from, to) into lines no wider than maxWidth pixels (0: no limit): at the last space
+// or soft hyphen that keeps the line within it, or, in a word wider than a whole line, after
+// the last letter that fits with a hyphen. The spaces where a line breaks belong to no line.
 void wrapLine(const Font::Baked& b, const std::vector<uint32_t>& cps, size_t from, size_t to, float maxWidth,
-              std::vector<std::pair<size_t, size_t>>& lines) {
+              std::vector<Line>& lines) {
     if (maxWidth <= 0.f) {
-        lines.emplace_back(from, to);
+        lines.push_back({from, to, false});
         return;
     }
+    const float hyphen = advance(b, '-');
     size_t start = from;
+    while (start < to && cps[start] == ' ') ++start;
     while (true) {
         float w = 0;
-        size_t lastSpace = SIZE_MAX, i = start;
+        size_t space = SIZE_MAX, soft = SIZE_MAX, fit = start, i = start;
         for (; i < to; ++i) {
-            if (cps[i] == ' ') lastSpace = i;
+            if (cps[i] == ' ') space = i;
+            if (cps[i] == kSoftHyphen && w + hyphen <= maxWidth) soft = i;
             w += advance(b, cps[i]);
-            if (w > maxWidth && lastSpace != SIZE_MAX && lastSpace > start) break;
+            if (w + hyphen <= maxWidth) fit = i + 1;
+            if (w > maxWidth) break;
         }
         if (i >= to) {
-            lines.emplace_back(start, to);
+            lines.push_back({start, to, false});
             return;
         }
-        lines.emplace_back(start, lastSpace);
-        start = lastSpace + 1;
+        size_t next;
+        if (space != SIZE_MAX && (soft == SIZE_MAX || space > soft) && space > start) {
+            lines.push_back({start, space, false});
+            next = space + 1;
+        } else if (soft != SIZE_MAX) {
+            lines.push_back({start, soft, true});
+            next = soft + 1;
+        } else {
+            fit = std::max(fit, start + 1);  // at least one letter a line
+            lines.push_back({start, fit, true});
+            next = fit;
+        }
+        start = next;
         while (start < to && cps[start] == ' ') ++start;
+        if (start >= to) return;
     }
 }
 }  // namespace
@@ -186,7 +214,7 @@ Font::Box Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>&
     const Baked& b = *baked_;
     std::vector<uint32_t> cps = decodeUtf8(utf8);
     // Line starts and ends.
-    std::vector<std::pair<size_t, size_t>> lines;
+    std::vector<Line> lines;
     size_t start = 0;
     for (size_t i = 0; i <= cps.size(); ++i)
         if (i == cps.size() || cps[i] == '\n') {
@@ -205,15 +233,18 @@ Font::Box Font::layout(std::string_view utf8, int align, std::vector<GlyphQuad>&
     box.lines = int(lines.size());
     box.x0 = 1e30f;
     box.x1 = -1e30f;
-    for (auto [from, to] : lines) {
-        float w = lineWidth(b, cps, from, to) * inv;
+    for (const Line& line : lines) {
+        float w = lineWidth(b, cps, line) * inv;
         float x = align == 1 ? -w * 0.5f : (align == 2 ? -w : 0.f);
         box.x0 = std::min(box.x0, x);
         box.x1 = std::max(box.x1, x + w);
         float px = 0;
         const float py = 0;
-        for (size_t i = from; i < to; ++i) {
-            auto it = b.indexOf.find(cps[i]);
+        // The line's letters, and its hyphen where a word breaks.
+        for (size_t i = line.from; i < line.to + (line.hyphen ? 1 : 0); ++i) {
+            const uint32_t cp = i < line.to ? cps[i] : uint32_t('-');
+            if (cp == kSoftHyphen) continue;
+            auto it = b.indexOf.find(cp);
             if (it == b.indexOf.end()) it = b.indexOf.find(kFallback);
             const Glyph& g = b.chars[it->second];
             const float qx0 = px + g.xoff, qy0 = py + g.yoff, qx1 = px + g.xoff2, qy1 = py + g.yoff2;
@@ -244,7 +275,7 @@ float Font::width(std::string_view utf8) const {
     size_t start = 0;
     for (size_t i = 0; i <= cps.size(); ++i)
         if (i == cps.size() || cps[i] == '\n') {
-            best = std::max(best, lineWidth(*baked_, cps, start, i));
+            best = std::max(best, lineWidth(*baked_, cps, Line{start, i, false}));
             start = i + 1;
         }
     return best / baked_->pixelHeight;

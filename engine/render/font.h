@@ -49,10 +49,11 @@ public:
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         int lines = 0;
     };
-    // Lays out UTF-8 text with line height 1: lines split at '\n', and at spaces where a line
-    // would be wider than wrapWidth (text units; 0: no limit; a word wider than that has a line
-    // of its own). align 0 starts each line at x 0, 1 centres it on x 0, 2 ends it at x 0; the
-    // block of lines is centred on y 0.
+    // Lays out UTF-8 text with line height 1: lines split at '\n', and where a line would be
+    // wider than wrapWidth (text units; 0: no limit) at a space or a soft hyphen (U+00AD, drawn
+    // as '-' where it breaks and not at all elsewhere), and inside a word wider than a whole
+    // line, with a hyphen. align 0 starts each line at x 0, 1 centres it on x 0, 2 ends it at
+    // x 0; the block of lines is centred on y 0.
     Box layout(std::string_view utf8, int align, std::vector<GlyphQuad>& out, float wrapWidth = 0.f) const;
     // Width of the widest line in text units.
     float width(std::string_view utf8) const;
