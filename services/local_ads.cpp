@@ -11,6 +11,7 @@ namespace services {
 
 namespace {
 constexpr int32_t kOverlayLayerOrder = 10000;  // over every layer of the game
+constexpr float kOverlayHeight = 720.f;        // the overlay's layer units a screen is high
 // The progress bar: its share of the card's width and height, and its colours.
 constexpr float kBarWidth = 0.8125f, kBarHeight = 0.0444f;
 constexpr engine::Color kBarBack{0.23f, 0.28f, 0.44f, 1}, kBarFill{1, 0.82f, 0.25f, 1};
@@ -75,11 +76,17 @@ bool LocalAdsSdk::isLoaded() {
 void LocalAdsSdk::show() {
     if (!isLoaded()) return;
     loaded_ = false;
-    engine::Vec2 screen = world_.screenSize();
     engine::ObjectRef root = world_.create("AdOverlay");
-    root.addComponent<engine::ScreenLayer>().order = kOverlayLayerOrder;
+    auto& layer = root.addComponent<engine::ScreenLayer>();
+    layer.order = kOverlayLayerOrder;
+    // Laid out for a screen 720 units high, so that it looks the same on every screen.
+    layer.referenceHeight = kOverlayHeight;
     world_.keepAcrossLoads(root);
+    engine::Vec2 pixels = world_.screenSize();
+    engine::Vec2 screen{pixels.y > 0 ? pixels.x * kOverlayHeight / pixels.y : kOverlayHeight, kOverlayHeight};
     engine::ObjectRef bg = uiChild(world_, root, "ad_bg", {0.5f, 0.5f}, {0, 0}, screen);
+    bg.getComponent<engine::UiRect>()->safeArea = false;  // the backdrop covers the notch too
+    bg.getComponent<engine::UiRect>()->layout();
     addSprite(bg, "ads/backdrop", screen, 0);
     float cardW = std::fmin(screen.x * 0.8f, 900.f), cardH = cardW * 9.f / 16.f;
     engine::ObjectRef card = uiChild(world_, root, "ad_card", {0.5f, 0.5f}, {0, screen.y * 0.04f}, {cardW, cardH});

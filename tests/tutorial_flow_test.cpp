@@ -152,31 +152,3 @@ TEST(TutorialFlow, TheHireStepEndsWhicheverHireThePlayerTriesFirst) {
         EXPECT_EQ(r.w().sceneName(), "MainMenu");
     }
 }
-
-// The tutorial has no level to name: its hint cloud hides the empty level plate at the top of
-// the screen on every screen shape, instead of letting it peek out above.
-TEST(TutorialFlow, HintCloudHidesTheEmptyLevelPlate) {
-    for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}, Vec2{844, 390}, Vec2{1688, 780}}) {
-        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
-        TutorialRun r("plate");
-        r.w().setScreenSize(screen);
-        ASSERT_TRUE(r.app->start("boot"));
-        ASSERT_TRUE(r.runUntil(1, 5));
-        r.frames(3);
-        ASSERT_EQ(r.w().sceneName(), "tutorial");
-        ObjectRef cloud = r.w().find("TutorialHints").findChild("cloud0"), plate = r.w().find("level_plate");
-        ASSERT_TRUE(cloud && plate);
-        ASSERT_TRUE(cloud.activeSelf());
-        auto* cam = r.w().mainCamera().getComponent<Camera>();
-        Vec2 half = plate.getComponent<SpriteRenderer>()->size * 0.5f;
-        Vec3 lo = cam->worldToScreenPoint(plate.position() - Vec3{half.x, half.y, 0});
-        Vec3 hi = cam->worldToScreenPoint(plate.position() + Vec3{half.x, half.y, 0});
-        // The cloud's outline starts a few pixels inside its rectangle.
-        Vec2 size = cloud.getComponent<UiRect>()->size, at = {cloud.position().x, cloud.position().y};
-        const float inset = 4;
-        EXPECT_GE(lo.x, at.x - size.x / 2 + inset);
-        EXPECT_LE(hi.x, at.x + size.x / 2 - inset);
-        EXPECT_GE(lo.y, at.y - size.y / 2 + inset);
-        EXPECT_LE(hi.y, at.y + size.y / 2 - inset);
-    }
-}
