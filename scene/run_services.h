@@ -8,5 +8,6 @@
 #include "engine/core/world.h"
 
 // Makes each service object the world does not have yet (none after a start in the boot scene).
-// False, with the reason logged, when one of them cannot be made.
+// False, with the reason logged by the loader (and kept as its lastError()), when one of them
+// cannot be made: the game cannot go on without them.
 bool makeRunServices(engine::World& world, engine::SceneLoader& loader);

@@ -165,7 +165,8 @@ TEST(AlliesPrefabs, VolleyRainsOverEverythingTheCameraShowsAtEveryZoom) {
         // The battle camera as the battle scene sets it, on every screen shape from 4:3 to 21:9,
         // at the three zoom steps and any height the camera moves to.
         World sceneWorld;
-        ASSERT_TRUE(p.loader.loadScene(sceneWorld, "Battle"));
+        std::string error;
+        ASSERT_TRUE(p.loader.loadScene(sceneWorld, "Battle", error)) << error;
         Camera* cam = sceneWorld.find("Main Camera").getComponent<Camera>();
         ASSERT_NE(cam, nullptr);
         for (float aspect : {4.f / 3.f, 16.f / 9.f, 19.5f / 9.f, 21.f / 9.f}) {

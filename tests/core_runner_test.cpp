@@ -1,14 +1,18 @@
 // The headless runner and its input script: first start and later starts from the command line,
 // and scripted presses, drags and axes arriving in the frames the script names.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/platform/headless/headless_app.h"
+#include "engine/store/file_store.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -25,6 +29,29 @@ std::string run(const std::string& args, const std::string& environment = "") {
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     ::pclose(p);
     return out;
+}
+
+struct Outcome {
+    std::string output;  // stdout and stderr together
+    int status = -1;
+    // The lines that report a fault.
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("error") != std::string::npos) out.push_back(line);
+        return out;
+    }
+};
+Outcome runWith(const std::string& env, const std::string& args) {
+    Outcome o;
+    FILE* p = ::popen((env + " " + ARROWSTAND_RUNNER + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return o;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) o.output += buf;
+    int rc = ::pclose(p);
+    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return o;
 }
 
 struct InputNote {
@@ -147,4 +174,42 @@ TEST(CoreRunner, BadScriptLineIsNamed) {
         EXPECT_TRUE(events.empty()) << text;
         EXPECT_NE(err.find("line 2"), std::string::npos) << text << ": " << err;
     }
+}
+
+// A scene or service that cannot be built stops the run at once with one message naming the
+// file and the place, and a status that says so: at the start and when the game asks for it.
+TEST(CoreRunner, AFaultyFileEndsTheRunWithOneMessageAndAFailingStatus) {
+    fs::path dir = fs::temp_directory_path() / ("arrowstand-runner-faults-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        Store seeded(std::make_unique<FileStoreBackend>(dir));
+        seeded.set("FirstStarts", 1);
+        ASSERT_TRUE(seeded.flush(true));
+    }
+    const std::string fixtures = ARROWSTAND_TEST_FIXTURES;
+    struct Case {
+        const char* what;
+        std::string assets, args;
+        const char* file;
+        const char* place;
+    } cases[] = {
+        // The boot scene asks for the menu in its first frame.
+        {"menu asked for by the boot scene", fixtures + "/broken_menu", "--frames 60 --data-dir " + dir.string(),
+         "prefabs/menu/falling_archer.json", "/object/position"},
+        {"service of a straight start", fixtures + "/broken_service", "--frames 60 --memory-store --scene Battle",
+         "prefabs/services/ads.json", "/object/components/0/placement"},
+        {"service in the boot scene", fixtures + "/broken_service", "--frames 60 --memory-store",
+         "prefabs/services/ads.json", "/object/components/0/placement"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = runWith("ARROWSTAND_ASSETS=" + c.assets, c.args);
+        EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+        auto errors = o.errors();
+        ASSERT_EQ(errors.size(), 1u) << c.what << "\n" << o.output;
+        EXPECT_NE(errors[0].find(c.file), std::string::npos) << c.what << ": " << errors[0];
+        EXPECT_NE(errors[0].find(c.place), std::string::npos) << c.what << ": " << errors[0];
+        EXPECT_EQ(o.output.find("ran 60 frames"), std::string::npos) << c.what << "\n" << o.output;
+    }
+    fs::remove_all(dir);
 }

@@ -169,11 +169,14 @@ TEST_F(CoreLoader, BadSceneFailsWholeAndTheOldSceneStays) {
         ASSERT_EQ(log.lines().size(), 1u) << bad;
         EXPECT_NE(log.lines()[0].find(bad), std::string::npos) << log.lines()[0];
     }
-    // The same through a load asked in a frame: nothing changes, the game goes on.
+    // The same through a load asked in a frame: nothing changes. The world keeps the first
+    // failure for the platform, which stops the game there and shows it.
     w.loadScene("core_bad_late");
     w.frame(1.f / 60);
     EXPECT_EQ(w.sceneName(), "core_other");
     EXPECT_TRUE(w.find("other"));
+    EXPECT_NE(w.loadFailure().find("core_bad_late"), std::string::npos) << w.loadFailure();
+    EXPECT_NE(w.loadFailure().find("/objects/1/children/0/components/0/speed"), std::string::npos);
 }
 
 TEST_F(CoreLoader, EveryBadFileGivesOneMessageNamingTheFileAndThePlace) {

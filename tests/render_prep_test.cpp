@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/fault_screen.h"
 #include "engine/render/font.h"
 #include "engine/render/render_components.h"
 #include "engine/render/sprite_atlas.h"
@@ -622,4 +623,36 @@ TEST(Font, DecodesUtf8AndReplacesBrokenBytes) {
     std::vector<GlyphQuad> none;
     f.layout("abc", 0, none);
     EXPECT_TRUE(none.empty());
+}
+
+// The screen of a game that cannot go on shows the whole message inside the screen, wrapped at
+// spaces and inside words too long for a line, on every shape of screen.
+TEST(FaultScreen, TheWholeMessageFitsOnEveryScreen) {
+    const std::string message =
+        "cannot load scene 'MainMenu': prefabs/menu/a_prefab_with_a_name_far_too_long_for_one_line_of_a_small_"
+        "screen_at_all.json: /object/components/0/position: expected [x, y, z]";
+    SpriteAtlas atlas = testAtlas();
+    for (const char* language : {"English", "Russian"}) {
+        FaultScreen screen(message, language, true);
+        RenderPrep prep{atlas, sharedFont()};
+        for (Vec2 size : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{2340, 1080}, Vec2{2560, 1080}, Vec2{320, 240}}) {
+            DrawList list;
+            prep.build(screen.world(sharedFont(), size), list);
+            ASSERT_GT(list.quads(), 40u) << size.x;
+            for (const Vertex& v : list.vertices) {
+                EXPECT_GE(v.x, 0.f) << language << " " << size.x;
+                EXPECT_LE(v.x, size.x) << language << " " << size.x;
+                EXPECT_GE(v.y, 0.f) << language << " " << size.x;
+                EXPECT_LE(v.y, size.y) << language << " " << size.x;
+            }
+            // Nothing is lost or reordered by the wrapping: the lines put together are the message.
+            std::string joined;
+            for (const std::string& line : screen.lines()) joined += line;
+            std::string unspaced = message;
+            std::erase(unspaced, ' ');
+            std::erase(joined, ' ');
+            EXPECT_EQ(joined, unspaced) << size.x;
+            EXPECT_GT(screen.lines().size(), 1u);
+        }
+    }
 }

@@ -1,11 +1,14 @@
 // The runner draws the test scene offscreen into a PNG; the picture shows what the scene holds.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/image.h"
@@ -184,5 +187,35 @@ TEST(DesktopGame, RunsFramesAndKeepsTheStore) {
     ASSERT_TRUE(std::filesystem::exists(dir / "store.dat"));
     Store store(std::make_unique<FileStoreBackend>(dir));
     EXPECT_EQ(store.get("FirstStarts"), 1);
+    std::filesystem::remove_all(dir);
+}
+
+// The desktop game whose menu cannot be built says so once and ends with a failing status
+// instead of staying on the boot scene's splash.
+TEST(DesktopGame, AMenuThatCannotBeBuiltStopsTheGameWithItsMessage) {
+    std::filesystem::path game = std::filesystem::path(ARROWSTAND_RUNNER).parent_path() / "arrowstand";
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "the desktop game is not built here";
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("arrowstand_desktop_fault_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        Store seeded(std::make_unique<FileStoreBackend>(dir));
+        seeded.set("FirstStarts", 1);
+        ASSERT_TRUE(seeded.flush(true));
+    }
+    std::filesystem::path log = dir / "log.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen ARROWSTAND_NO_AUDIO=1 ARROWSTAND_ASSETS=\"" ARROWSTAND_TEST_FIXTURES
+                      "/broken_menu\" \"" +
+                      game.string() + "\" --frames 10 --data-dir \"" + dir.string() + "\" > \"" + log.string() +
+                      "\" 2>&1";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    std::ifstream in(log);
+    std::vector<std::string> errors;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("error") != std::string::npos) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("prefabs/menu/falling_archer.json: /object/position"), std::string::npos) << errors[0];
     std::filesystem::remove_all(dir);
 }

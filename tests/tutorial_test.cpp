@@ -21,7 +21,7 @@ public:
 class LoadRecorder : public SceneProvider {
 public:
     std::vector<std::string> loads;
-    bool loadScene(World& w, const std::string& name) override {
+    bool loadScene(World& w, const std::string& name, std::string&) override {
         loads.push_back(name);
         w.replaceScene(name);  // an empty scene: everything but the survivors goes
         return true;

@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) options.app.dataDir = dataDir;
     options.app.memoryStore = memory;
     // A start straight in another scene than the boot scene gets the run's service objects.
-    options.started = [](engine::HeadlessApp& core) { makeRunServices(core.world(), core.loader()); };
+    options.started = [](engine::HeadlessApp& core) {
+        if (!makeRunServices(core.world(), core.loader())) core.stop(core.loader().lastError());
+    };
     engine::DesktopApp app(options);
     return app.run();
 }

@@ -24,8 +24,12 @@ HeadlessRun::~HeadlessRun() {
 
 bool HeadlessRun::start() {
     if (!app_.start(options_.scene)) return false;
-    // A start straight in another scene than the boot scene gets the run's service objects.
-    makeRunServices(app_.world(), app_.loader());
+    // A start straight in another scene than the boot scene gets the run's service objects; the
+    // game cannot go on without them.
+    if (!makeRunServices(app_.world(), app_.loader())) {
+        app_.stop(app_.loader().lastError());
+        return false;
+    }
     lastLoads_ = app_.world().sceneLoads();
     return true;
 }
@@ -39,7 +43,8 @@ bool HeadlessRun::startInState(const std::string& state, std::string& error) {
 }
 
 bool HeadlessRun::step() {
-    if (finished_) return false;
+    // A scene that failed to load ends the run: the game cannot go where it meant to.
+    if (finished_ || !app_.fault().empty()) return false;
     engine::World& w = app_.world();
     if (options_.frames >= 0 && frames_ >= options_.frames) return false;
     if (options_.seconds >= 0 && w.realTime() >= options_.seconds) return false;

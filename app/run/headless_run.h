@@ -46,13 +46,14 @@ public:
     explicit HeadlessRun(HeadlessRunOptions options);
     ~HeadlessRun();
 
-    // Loads the first scene and makes the run's service objects; false when the scene cannot be
-    // loaded (the loader has said why).
+    // Loads the first scene and makes the run's service objects; false when the scene or a
+    // service cannot be made (the loader has said why, and it is the app's fault()).
     bool start();
     // In place of start(): plays into a named screen (bot/screen_states.h), the frames it takes
     // uncounted; false, with where it stuck in error, when it is not reached.
     bool startInState(const std::string& state, std::string& error);
-    // Plays one frame; false, without playing, once a limit is reached or the bot is stuck.
+    // Plays one frame; false, without playing, once a limit is reached, the bot is stuck or the
+    // game cannot go on (a scene that failed to load: the app's fault()).
     bool step();
     // Plays one frame whatever the limits, without asking the bot.
     void playFrame();

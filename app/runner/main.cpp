@@ -179,20 +179,23 @@ int main(int argc, char** argv) {
     int64_t untilLeft = -1;  // frames still to run once the --until object showed up
     double nextReport = reportEvery;
     auto wall0 = std::chrono::steady_clock::now();
+    // A scene or service that cannot be made has been reported once; the run ends there, as it
+    // does at a later scene that cannot be loaded (the session stops at the fault).
+    bool started = true;
     if (!state.empty()) {
         std::string error;
         if (!session.startInState(state, error)) {
             std::fprintf(stderr, "error: state %s: %s\n", state.c_str(), error.c_str());
             return 1;
         }
-    } else if (!session.start()) {
-        return 1;
+    } else {
+        started = session.start();
     }
     // Every load that takes effect is printed, also a scene loaded again.
-    std::printf("scene: %s\n", world.sceneName().c_str());
+    if (started) std::printf("scene: %s\n", world.sceneName().c_str());
     std::fflush(stdout);
     size_t loadsShown = 0;
-    while (session.step()) {
+    while (started && session.step()) {
         if (reportEvery > 0 && world.scaledTime() >= nextReport) {
             reportLive(world);
             nextReport = world.scaledTime() + reportEvery;
@@ -210,12 +213,15 @@ int main(int argc, char** argv) {
             untilLeft = untilFrames;
         if (untilLeft >= 0 && untilLeft-- == 0) break;
     }
+    const std::string fault = session.app().fault();
 #ifdef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
         // A scene loaded by the last frame is drawn once its components have started, a frame on.
-        if (!world.readyToDraw()) session.playFrame();
+        if (fault.empty() && !world.readyToDraw()) session.playFrame();
+        // A run that could not go on shows what the game would show: why.
         std::string err;
-        if (!engine::takeScreenshot(world, screenshot, err)) {
+        if (!(fault.empty() ? engine::takeScreenshot(world, screenshot, err)
+                            : engine::takeFaultScreenshot(world, fault, screenshot, err))) {
             std::fprintf(stderr, "error: screenshot: %s\n", err.c_str());
             return 1;
         }
@@ -233,5 +239,5 @@ int main(int argc, char** argv) {
                     world.scaledTime(), wall, wall > 0 ? world.realTime() / wall : 0.0, peak);
     }
     if (hash) std::printf("hash: %s\n", hashText(session.hash()).c_str());
-    return 0;
+    return fault.empty() ? 0 : 1;
 }

@@ -63,7 +63,9 @@ int main() {
         // clang-format on
         return 1;
     }
-    // A start straight in another scene than the boot scene gets the run's service objects here.
-    makeRunServices(app->core().world(), app->core().loader());
+    // A start straight in another scene than the boot scene gets the run's service objects here
+    // (none after a scene that failed: its fault is what the page shows).
+    if (app->core().fault().empty() && !makeRunServices(app->core().world(), app->core().loader()))
+        app->core().stop(app->core().loader().lastError());
     return 0;
 }

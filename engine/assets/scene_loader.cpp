@@ -567,19 +567,15 @@ private:
 
 }  // namespace
 
-bool SceneLoader::loadScene(World& world, const std::string& name) {
+bool SceneLoader::loadScene(World& world, const std::string& name, std::string& error) {
     const File* file = nullptr;
     try {
         std::vector<std::string> stack;
         cache_.clear();  // pick up edited files on every load
         file = loadFile(name, false, stack);
-    } catch (const SceneFileError& e) {
-        lastError_ = std::string("cannot load scene '") + name + "': " + e.what();
-        logError(lastError_);
-        return false;
     } catch (const std::exception& e) {
-        lastError_ = std::string("cannot load scene '") + name + "': " + e.what();
-        logError(lastError_);
+        // The world reports it.
+        error = lastError_ = std::string("cannot load scene '") + name + "': " + e.what();
         return false;
     }
     lastError_.clear();

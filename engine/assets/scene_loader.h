@@ -33,10 +33,10 @@ public:
     explicit SceneLoader(AssetPaths paths);
     ~SceneLoader() override;
 
-    bool loadScene(World& world, const std::string& name) override;
+    bool loadScene(World& world, const std::string& name, std::string& error) override;
     // Builds a prefab file as a new root object (active, at the prefab's own pose).
     ObjectRef instantiatePrefab(World& world, const std::string& path);
-    // The message of the last failure, empty after a success.
+    // The message of the last failure of a scene or prefab, empty after a success.
     const std::string& lastError() const { return lastError_; }
 
     // Checks a scene or prefab text without a world (tools, fuzzing). Referenced prefabs are

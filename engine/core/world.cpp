@@ -817,15 +817,21 @@ bool World::loadSceneNow(std::string_view name) {
 }
 
 bool World::loadWithProvider(std::string_view name) {
+    std::string error;
+    bool ok = false;
     if (!sceneProvider_) {
-        logError("no scene provider: cannot load scene '" + std::string(name) + "'");
-        return false;
+        error = "no scene provider: cannot load scene '" + std::string(name) + "'";
+    } else {
+        // Creation callbacks of the new scene run inside the load; a load they ask for waits.
+        bool was = inCallbacks_;
+        inCallbacks_ = true;
+        ok = sceneProvider_->loadScene(*this, std::string(name), error);
+        inCallbacks_ = was;
     }
-    // Creation callbacks of the new scene run inside the load; a load they ask for waits.
-    bool was = inCallbacks_;
-    inCallbacks_ = true;
-    bool ok = sceneProvider_->loadScene(*this, std::string(name));
-    inCallbacks_ = was;
+    if (!ok) {
+        logError(error);
+        if (loadFailure_.empty()) loadFailure_ = error;
+    }
     return ok;
 }
 

@@ -49,9 +49,10 @@ public:
 class SceneProvider {
 public:
     virtual ~SceneProvider() = default;
-    // Validates the whole scene first; on failure it reports one clear message and returns
-    // false without touching the world. On success it calls world.replaceScene().
-    virtual bool loadScene(World& world, const std::string& name) = 0;
+    // Validates the whole scene first; on failure it returns false with one clear message in
+    // error (the file and the place in it) without touching the world. On success it calls
+    // world.replaceScene().
+    virtual bool loadScene(World& world, const std::string& name, std::string& error) = 0;
 };
 
 // Step 4 of the frame: the physics, given by the physics layer.
@@ -155,6 +156,10 @@ public:
     // loadScene (and returns true).
     bool loadSceneNow(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    // The message of the first scene load that failed (logged once when it failed), empty while
+    // none has. Nothing of that scene was built and the old one stays, but the game cannot go
+    // where it meant to: the platform stops the game and shows the message.
+    const std::string& loadFailure() const { return loadFailure_; }
     // How many scene loads have taken effect (a scene loaded again counts again).
     uint64_t sceneLoads() const { return sceneLoads_; }
     void setSceneProvider(SceneProvider* p) { sceneProvider_ = p; }
@@ -476,6 +481,7 @@ private:
     bool sceneRequested_ = false;
     bool sceneStarting_ = false;  // a scene was loaded and its components have not started yet
     uint64_t sceneLoads_ = 0;
+    std::string loadFailure_;
     bool inCallbacks_ = false;  // steps 1 to 5 of a frame
     SceneProvider* sceneProvider_ = nullptr;
     PhysicsStepper* physics_ = nullptr;

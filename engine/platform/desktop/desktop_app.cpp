@@ -11,6 +11,7 @@
 #include "engine/platform/desktop/desktop_input.h"
 #include "engine/platform/gl/gl_renderer.h"
 #include "engine/platform/openal/openal_audio.h"
+#include "engine/render/fault_screen.h"
 #include "engine/render/font.h"
 #include "engine/render/sprite_atlas.h"
 
@@ -142,8 +143,14 @@ const DrawList& GameView::lastDrawList() const {
 void* GameView::nativeWindow() const {
     return impl_->window;
 }
+const Font& GameView::font() const {
+    return impl_->font;
+}
 
-bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error) {
+namespace {
+// Opens an offscreen view of the world's screen size, draws what draw gives and writes it.
+template <class Draw>
+bool screenshotOf(const World& world, const std::filesystem::path& file, std::string& error, Draw&& draw) {
     GameView view;
     GameView::Options o;
     Vec2 s = world.screenSize();
@@ -151,11 +158,23 @@ bool takeScreenshot(World& world, const std::filesystem::path& file, std::string
     o.height = int(s.y);
     o.offscreen = true;
     if (!view.open(o, error)) return false;
-    view.draw(world);
+    draw(view);
     Image im = view.readPixels();
     // The screen is opaque whatever the clear colour's alpha.
     for (size_t i = 3; i < im.rgba.size(); i += 4) im.rgba[i] = 255;
     return writePng(im, file, error);
+}
+}  // namespace
+
+bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error) {
+    return screenshotOf(world, file, error, [&](GameView& view) { view.draw(world); });
+}
+
+bool takeFaultScreenshot(const World& world, const std::string& fault, const std::filesystem::path& file,
+                         std::string& error) {
+    FaultScreen screen(fault, world.systemLanguage(), true);
+    return screenshotOf(world, file, error,
+                        [&](GameView& view) { view.draw(screen.world(view.font(), view.drawableSize())); });
 }
 
 // ------------------------------------------------------------------ the app
@@ -203,8 +222,9 @@ int DesktopApp::run() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) logInfo(std::string("no game controllers: ") + SDL_GetError());
     DesktopInput input(world.input());
     input.openControllers();
-    if (!core_.start(options_.scene)) return 1;
-    if (options_.started) options_.started(core_);
+    // A start that fails leaves its fault, shown below like one that comes later.
+    if (core_.start(options_.scene) && options_.started) options_.started(core_);
+    std::unique_ptr<FaultScreen> faultScreen;
 
     auto last = Clock::now();
     bool running = true;
@@ -218,6 +238,8 @@ int DesktopApp::run() {
                 fitScreen();
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
                 view_.toggleFullscreen();
+            else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && faultScreen)
+                running = false;
             int ww = 0, wh = 0;
             SDL_GetWindowSize(static_cast<SDL_Window*>(view_.nativeWindow()), &ww, &wh);
             input.handle(e, {float(ww), float(wh)}, world.screenSize());
@@ -226,11 +248,19 @@ int DesktopApp::run() {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        core_.step(frames == 0 ? 1.f / 60.f : dt);
-        // A frame that loaded a scene is not shown: the last picture stays until the new
-        // scene's components have started.
-        if (world.readyToDraw()) {
-            view_.draw(world);
+        if (core_.fault().empty()) {
+            core_.step(frames == 0 ? 1.f / 60.f : dt);
+            // A frame that loaded a scene is not shown: the last picture stays until the new
+            // scene's components have started.
+            if (world.readyToDraw()) {
+                view_.draw(world);
+                view_.present();
+            }
+        }
+        // The game stops where it could not go on and says why until the window is closed.
+        if (!core_.fault().empty()) {
+            if (!faultScreen) faultScreen = std::make_unique<FaultScreen>(core_.fault(), world.systemLanguage(), true);
+            view_.draw(faultScreen->world(view_.font(), view_.drawableSize()));
             view_.present();
         }
         if (frames++ == 0) {
@@ -248,7 +278,7 @@ int DesktopApp::run() {
         }
     }
     core_.shutdown();
-    return 0;
+    return core_.fault().empty() ? 0 : 1;
 }
 
 }  // namespace engine

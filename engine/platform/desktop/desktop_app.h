@@ -49,6 +49,7 @@ public:
     const DrawList& lastDrawList() const;
     // The native window, for the platform's event handling.
     void* nativeWindow() const;
+    const Font& font() const;
 
     struct Impl;
 
@@ -58,6 +59,9 @@ private:
 
 // Draws the world once offscreen at the world's screen size and writes the picture as PNG.
 bool takeScreenshot(World& world, const std::filesystem::path& file, std::string& error);
+// The same for the screen of a game that cannot go on (FaultScreen) in place of the world.
+bool takeFaultScreenshot(const World& world, const std::string& fault, const std::filesystem::path& file,
+                         std::string& error);
 
 struct DesktopOptions {
     AppOptions app;
@@ -77,7 +81,9 @@ class DesktopApp {
 public:
     explicit DesktopApp(DesktopOptions options);
     ~DesktopApp();
-    // Opens the window, starts the scene and runs until the window closes. Returns the exit code.
+    // Opens the window, starts the scene and runs until the window closes. Returns the exit
+    // code: 0, or 1 when the game could not go on (its fault was shown in the window until it
+    // was closed).
     int run();
     HeadlessApp& core() { return core_; }
     // Real time from the start of run() to the first frame shown, in seconds.

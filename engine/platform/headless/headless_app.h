@@ -70,6 +70,14 @@ public:
 
     // Loads the named scene now; false (with the loader's message logged) when it cannot.
     bool start(const std::string& scene);
+    // Why the game cannot go on, empty while it can: a step of the program's start that failed
+    // (stop()) or a scene that could not be loaded, at the start or later. It has been logged
+    // once; the platform stops stepping the game and shows it.
+    const std::string& fault() const { return fault_.empty() ? world_.loadFailure() : fault_; }
+    // Stops the game for a step of the program's start that failed and has said why.
+    void stop(std::string message) {
+        if (fault_.empty()) fault_ = std::move(message);
+    }
     void setScript(std::vector<ScriptEvent> events) {
         script_ = std::move(events);
         next_ = 0;
@@ -88,6 +96,7 @@ private:
     PhysicsWorld physics_;
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
+    std::string fault_;
 };
 
 }  // namespace engine

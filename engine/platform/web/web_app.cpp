@@ -15,6 +15,7 @@
 #include "engine/platform/openal/openal_audio.h"
 #include "engine/platform/web/web_input.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/fault_screen.h"
 #include "engine/render/font.h"
 #include "engine/render/render_components.h"
 #include "engine/render/sprite_atlas.h"
@@ -105,6 +106,15 @@ EM_JS(void, arrowstand_report_picture, (const char* name, const char* decodedBy)
 });
 // clang-format on
 
+// The game cannot go on: the page (and its test) learns why.
+// clang-format off
+EM_JS(void, arrowstand_report_fault, (const char* message), {
+    var s = window.arrowstand || (window.arrowstand = {});
+    s.fault = UTF8ToString(message);
+    if (typeof window.onArrowstandFault === "function") window.onArrowstandFault(s.fault);
+});
+// clang-format on
+
 namespace {
 // Where the page puts a picture that the game decodes itself; one of the asset folders.
 constexpr const char* kPictureFolder = "/pictures";
@@ -160,6 +170,7 @@ struct WebApp::Impl {
     int fpsFrames = 0;
     double fps = 0;
     std::string lastScene;
+    std::unique_ptr<FaultScreen> faultScreen;
 
     explicit Impl(WebApp& a) : app(a) {}
     ~Impl() {
@@ -261,11 +272,23 @@ struct WebApp::Impl {
         fitCanvas();
         input->endEvents();
         emscripten_webgl_make_context_current(context);
-        app.core_.step(dt);
-        // A frame that loaded a scene is not drawn: the canvas keeps the last picture until
-        // the new scene's components have started.
-        if (app.core_.world().readyToDraw()) {
-            prep->build(app.core_.world(), list);
+        if (app.core_.fault().empty()) {
+            app.core_.step(dt);
+            // A frame that loaded a scene is not drawn: the canvas keeps the last picture until
+            // the new scene's components have started.
+            if (app.core_.world().readyToDraw()) {
+                prep->build(app.core_.world(), list);
+                renderer->draw(list, int(pixels.x), int(pixels.y));
+            }
+        }
+        // The game stops where it could not go on and says why.
+        if (!app.core_.fault().empty()) {
+            if (!faultScreen) {
+                faultScreen =
+                    std::make_unique<FaultScreen>(app.core_.fault(), app.core_.world().systemLanguage(), false);
+                arrowstand_report_fault(app.core_.fault().c_str());
+            }
+            prep->build(faultScreen->world(font, pixels), list);
             renderer->draw(list, int(pixels.x), int(pixels.y));
         }
         ++frames;
@@ -520,7 +543,8 @@ bool WebApp::start() {
     emscripten_set_visibilitychange_callback(&m, EM_TRUE, onVisibility);
     emscripten_set_beforeunload_callback(&m, onUnload);
 
-    if (!core_.start(options_.scene)) return false;
+    // A scene that cannot be loaded leaves its fault, which the frames show.
+    core_.start(options_.scene);
     arrowstand_report_startup("scene", emscripten_performance_now());
     g_impl = &m;
     emscripten_set_main_loop(frameCallback, 0, 0);

@@ -26,7 +26,8 @@ public:
     explicit WebApp(WebOptions options);
     ~WebApp();
     // Opens the canvas's context, starts the scene and hands the frame loop to the browser
-    // (this returns before the first frame). False when the page cannot show the game.
+    // (this returns before the first frame). False when the page cannot show the game; a
+    // scene that cannot be loaded is shown on the canvas (HeadlessApp::fault) instead.
     bool start();
     HeadlessApp& core() { return core_; }
     // Mirrors the data folder's changed files into local storage (done after every frame).
