@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,5 +212,22 @@ TEST(CoreRunner, AFaultyFileEndsTheRunWithOneMessageAndAFailingStatus) {
         EXPECT_NE(errors[0].find(c.place), std::string::npos) << c.what << ": " << errors[0];
         EXPECT_EQ(o.output.find("ran 60 frames"), std::string::npos) << c.what << "\n" << o.output;
     }
+    fs::remove_all(dir);
+}
+
+// A run whose progress cannot be written says so and does not end as a success.
+TEST(CoreRunner, ProgressThatCannotBeWrittenEndsTheRunWithAFailingStatus) {
+    fs::path dir = fs::temp_directory_path() / ("arrowstand-runner-unsaved-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    // Something that is not ours stands where every save puts its temporary file.
+    fs::create_directories(dir / "store.dat.tmp");
+    { std::ofstream(dir / "store.dat.tmp" / "keep") << "not the game's"; }
+    Outcome o = runWith("", "--frames 5 --data-dir " + dir.string());
+    EXPECT_EQ(o.status, 1) << o.output;
+    auto errors = o.errors();
+    ASSERT_EQ(errors.size(), 2u) << o.output;
+    EXPECT_NE(errors[0].find("cannot write the store file"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("lost"), std::string::npos) << errors[1];
+    EXPECT_TRUE(fs::exists(dir / "store.dat.tmp" / "keep"));
     fs::remove_all(dir);
 }

@@ -70,11 +70,12 @@ void HeadlessRun::playFrame() {
     if (options_.hash) hash_.afterFrame(w);
 }
 
-void HeadlessRun::finish() {
-    if (finished_) return;
+bool HeadlessRun::finish() {
+    if (finished_) return kept_;
     finished_ = true;
-    app_.shutdown();
+    kept_ = app_.shutdown();
     if (options_.hash) hash_.finish(app_.world(), events());
+    return kept_;
 }
 
 std::vector<std::string> HeadlessRun::events() const {

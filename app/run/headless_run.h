@@ -57,8 +57,9 @@ public:
     bool step();
     // Plays one frame whatever the limits, without asking the bot.
     void playFrame();
-    // Writes the store out and, with a hash, folds the end of the run in.
-    void finish();
+    // Writes the store out and, with a hash, folds the end of the run in. False when the store
+    // could not be written (said once): the progress since the last save that went through is lost.
+    bool finish();
 
     engine::HeadlessApp& app() { return app_; }
     engine::World& world() { return app_.world(); }
@@ -83,6 +84,7 @@ private:
     uint64_t lastLoads_ = 0;
     std::vector<SceneLoad> loads_;
     bool finished_ = false;
+    bool kept_ = true;
 };
 
 // "0x" and 16 hex digits.

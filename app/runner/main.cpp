@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
     }
 #endif
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    session.finish();
+    // Progress that could not be written has been said; the run does not end as a success.
+    const bool kept = session.finish();
     std::printf("ran %lld frames, %.2f s of game time\n", static_cast<long long>(session.frames()), world.scaledTime());
     if (session.bot()) {
         double now, peak;
@@ -239,5 +240,5 @@ int main(int argc, char** argv) {
                     world.scaledTime(), wall, wall > 0 ? world.realTime() / wall : 0.0, peak);
     }
     if (hash) std::printf("hash: %s\n", hashText(session.hash()).c_str());
-    return fault.empty() ? 0 : 1;
+    return fault.empty() && kept ? 0 : 1;
 }

@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -31,14 +30,8 @@ uint32_t crc32(std::string_view data) {
     return ~crc;
 }
 
-std::optional<std::string> readWhole(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
+// No store the game writes comes near this; a longer file is not one of ours.
+constexpr size_t kMaxStoreFile = 1 << 20;
 
 }  // namespace
 
@@ -98,32 +91,72 @@ FileStoreBackend::FileStoreBackend(fs::path dir)
 
 std::optional<StoreValues> FileStoreBackend::load() {
     if (!usable_) return std::nullopt;
-    std::error_code ec;
-    std::optional<StoreValues> good;
-    bool mainExists = fs::exists(path_, ec);
-    if (mainExists) {
-        auto bytes = readWhole(path_);
-        if (bytes) good = decodeStoreFile(*bytes);
-        if (!good) {
-            // Keep the damaged file for inspection; never write over it.
-            // A name no earlier damaged file has, so that none of them is replaced.
-            std::string stem = "store.dat.damaged-" + std::to_string(std::time(nullptr));
-            fs::path kept = dir_ / stem;
-            for (int n = 2; fs::exists(kept, ec); ++n) kept = dir_ / (stem + "-" + std::to_string(n));
-            fs::rename(path_, kept, ec);
-            std::string where = ec ? path_.string() : kept.string();
-            auto bak = readWhole(backup_);
-            if (bak) good = decodeStoreFile(*bak);
-            logError("store file " + path_.string() + " is damaged; kept as " + where +
-                     (good ? ", starting from the last good copy" : ", starting from an empty store"));
-        }
-    } else if (fs::exists(backup_, ec)) {
-        // A crash between renames can leave only the copy; it is a complete state.
-        if (auto bak = readWhole(backup_)) good = decodeStoreFile(*bak);
+    const FileRead main = readRegularFile(path_, kMaxStoreFile);
+    if (main.result == FileRead::Unreadable) {
+        // Not a damaged file: one that may hold the player's progress and that we cannot read
+        // (its permissions, a failing disk, something that is not a file). It stays as it is;
+        // the game plays from the last good copy, or from nothing, without writing.
+        std::optional<StoreValues> copy = readCopy(nullptr);
+        memoryOnly_ = true;
+        logError("store file " + path_.string() + " cannot be read (" + main.error + "); it is left as it is and " +
+                 (copy ? "the game plays from its last good copy" : "the game starts from an empty store") +
+                 ", kept in memory only for this run");
+        return copy;
     }
-    // The state we start from becomes the last good copy.
-    if (good) writeAtomically(backup_, encodeStoreFile(*good));
-    return good;
+    if (main.result == FileRead::Read) {
+        if (auto values = decodeStoreFile(main.bytes)) {
+            lastWritten_ = true;
+            return values;
+        }
+    }
+    std::string copyNote;
+    std::optional<StoreValues> copy = readCopy(&copyNote);
+    if (main.result == FileRead::Missing) {
+        // A kill between the two renames of a save leaves the copy alone: a complete state, one
+        // write behind. A damaged or unreadable copy has said so.
+        if (!copyNote.empty()) logError("store file " + path_.string() + " is missing and " + copyNote);
+        return copy;
+    }
+    // Damaged (or far longer than any store): kept for inspection, never written over.
+    std::string where = setAside(path_);
+    std::string next = copy               ? ", starting from the last good copy"
+                       : copyNote.empty() ? ", starting from an empty store"
+                                          : "; " + copyNote;
+    logError("store file " + path_.string() + " is damaged" +
+             (main.result == FileRead::TooLarge ? " (" + main.error + ")" : std::string()) + "; kept as " + where +
+             next);
+    return copy;
+}
+
+std::optional<StoreValues> FileStoreBackend::readCopy(std::string* note) {
+    const FileRead copy = readRegularFile(backup_, kMaxStoreFile);
+    if (copy.result == FileRead::Missing) return std::nullopt;
+    if (copy.result == FileRead::Read) {
+        if (auto values = decodeStoreFile(copy.bytes)) return values;
+    }
+    if (!note) return std::nullopt;
+    if (copy.result == FileRead::Unreadable) {
+        // The next save would put the main file in its place: nothing is written this run.
+        memoryOnly_ = true;
+        *note = "its last good copy " + backup_.string() + " cannot be read (" + copy.error +
+                "); both are left as they are and the game starts from an empty store, kept in memory only for "
+                "this run";
+    } else {
+        *note = "its last good copy " + backup_.string() + " is damaged; kept as " + setAside(backup_) +
+                ", starting from an empty store";
+    }
+    return std::nullopt;
+}
+
+std::string FileStoreBackend::setAside(const fs::path& file) {
+    // A name no earlier damaged file has, so that none of them is replaced.
+    std::error_code ec;
+    std::string stem = file.filename().string() + ".damaged-" + std::to_string(std::time(nullptr));
+    fs::path kept = dir_ / stem;
+    for (int n = 2; fs::symlink_status(kept, ec).type() != fs::file_type::not_found; ++n)
+        kept = dir_ / (stem + "-" + std::to_string(n));
+    fs::rename(file, kept, ec);
+    return ec ? file.string() + " (it could not be moved: " + ec.message() + ")" : kept.string();
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -139,27 +172,60 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool FileStoreBackend::writeAtomically(const fs::path& target, const std::string& bytes) {
-    fs::path tmp = target;
+bool FileStoreBackend::clearTemporary(const fs::path& tmp, std::string& why) {
+    // What an earlier run left there is cleared: a file or a link is removed (never written
+    // through), an empty directory too; anything else is in the way.
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(tmp, ec);
+    if (st.type() == fs::file_type::not_found) return true;
+    if (st.type() == fs::file_type::directory) {
+        if (::rmdir(tmp.c_str()) == 0) return true;
+        why = tmp.string() + " is a directory that is not empty and is in the way";
+        return false;
+    }
+    if (::unlink(tmp.c_str()) == 0) return true;
+    why = "cannot remove " + tmp.string() + " (" + std::strerror(errno) + ")";
+    return false;
+}
+
+bool FileStoreBackend::writeAtomically(const std::string& bytes, std::string& why) {
+    fs::path tmp = path_;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
+    if (!clearTemporary(tmp, why)) return false;
+    auto failed = [&](const char* what) {
+        why = std::string(what) + " " + tmp.string() + ": " + std::strerror(errno);
+        return false;
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return failed("cannot create");
     if (!writeAll(fd, bytes)) {
+        failed("cannot write");
         ::close(fd);
         ::unlink(tmp.c_str());
         return false;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        failed("cannot write");
         ::unlink(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    // The file being replaced becomes the last good copy, so that damage to the new one loses
+    // at most this write. A kill between the two renames leaves the copy and the new state in
+    // the temporary file, both complete; the next start reads the copy.
+    if (lastWritten_ && std::rename(path_.c_str(), backup_.c_str()) != 0 && errno != ENOENT) {
+        why = "cannot keep the last good copy " + backup_.string() + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
     }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        why = "cannot rename " + tmp.string() + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    lastWritten_ = true;
 #ifndef __EMSCRIPTEN__
-    // Make the rename itself durable.
-    int dfd = ::open(dir_.c_str(), O_RDONLY);
+    // Make the renames themselves durable.
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -169,16 +235,18 @@ bool FileStoreBackend::writeAtomically(const fs::path& target, const std::string
 }
 
 bool FileStoreBackend::save(const StoreValues& values) {
-    if (!usable_) return true;  // memory only; the failure was reported once at start
-    bool ok = writeAtomically(path_, encodeStoreFile(values));
-    if (!ok && !reportedFailure_) {
-        logError("cannot write the store file " + path_.string() + " (" + std::strerror(errno) +
-                 "); the old file is kept and the game tries again");
+    if (!usable_ || memoryOnly_) return true;  // memory only; said once at the start
+    std::string why;
+    bool ok = writeAtomically(encodeStoreFile(values), why);
+    if (!ok) {
+        failure_ = "cannot write the store file " + path_.string() + " (" + why + ")";
+        if (!reportedFailure_) logError(failure_ + "; the old file is kept and the game tries again");
         reportedFailure_ = true;
     }
     if (ok && reportedFailure_) {
         logInfo("store file " + path_.string() + " written again");
         reportedFailure_ = false;
+        failure_.clear();
     }
     return ok;
 }

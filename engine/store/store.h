@@ -25,6 +25,8 @@ public:
     // The usable folder the state is kept in, where the game's other files (the statistics
     // log) belong beside it; empty for a store without one (memory, a page's storage).
     virtual std::filesystem::path folder() const { return {}; }
+    // Why the last save failed, in a few words (empty after a save that worked).
+    virtual std::string failure() const { return {}; }
 };
 
 class Store {

@@ -277,8 +277,8 @@ int DesktopApp::run() {
                 SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
         }
     }
-    core_.shutdown();
-    return core_.fault().empty() ? 0 : 1;
+    const bool kept = core_.shutdown();
+    return core_.fault().empty() && kept ? 0 : 1;
 }
 
 }  // namespace engine

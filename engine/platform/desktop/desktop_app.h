@@ -83,7 +83,7 @@ public:
     ~DesktopApp();
     // Opens the window, starts the scene and runs until the window closes. Returns the exit
     // code: 0, or 1 when the game could not go on (its fault was shown in the window until it
-    // was closed).
+    // was closed) or when its progress could not be written at the end.
     int run();
     HeadlessApp& core() { return core_; }
     // Real time from the start of run() to the first frame shown, in seconds.

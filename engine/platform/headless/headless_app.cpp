@@ -160,8 +160,15 @@ void HeadlessApp::step(float dt) {
     world_.frame(dt);
 }
 
-void HeadlessApp::shutdown() {
-    if (store_) store_->flush(true);
+bool HeadlessApp::shutdown() {
+    if (!store_ || store_->flush(true)) return true;
+    if (!toldLoss_) {
+        std::string why = store_->backend() ? store_->backend()->failure() : std::string();
+        logError((why.empty() ? std::string("the store cannot be written") : why) +
+                 ": the progress since the last save that went through is lost");
+        toldLoss_ = true;
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -84,8 +84,10 @@ public:
     }
     // One frame with the given real time.
     void step(float dt);
-    // Writes the store out (also done at the end of every frame that changed it).
-    void shutdown();
+    // Writes the store out (also done at the end of every frame that changed it). False, said
+    // once, when what changed cannot be written: the progress since the last save that went
+    // through is lost.
+    bool shutdown();
 
 private:
     AppOptions options_;
@@ -97,6 +99,7 @@ private:
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
     std::string fault_;
+    bool toldLoss_ = false;
 };
 
 }  // namespace engine
