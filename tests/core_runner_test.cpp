@@ -1,6 +1,7 @@
 // The headless runner and its input script: first start and later starts from the command line,
 // and scripted presses, drags and axes arriving in the frames the script names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,8 +168,9 @@ TEST(CoreRunner, LanguageComesFromTheLocaleAndUntilStopsOnAState) {
 }
 
 TEST(CoreRunner, BadScriptLineIsNamed) {
-    const char* bad[] = {"1 press 10\n", "x press 1 2\n",   "1 axis\n",          "1 key banana down\n",
-                         "1 jump\n",     "1 press 1 2 3\n", "1 press b_play 2\n"};
+    const char* bad[] = {"1 press 10\n",        "x press 1 2\n",    "1 axis\n",
+                         "1 key banana down\n", "1 jump\n",         "1 press 1 2 3\n",
+                         "1 press b_play 2\n",  "-5 press 10 10\n", "99999999999999999999 press 1 2\n"};
     for (const char* text : bad) {
         std::string err;
         auto events = parseInputScript(std::string("# fine\n") + text, err);
@@ -229,5 +231,22 @@ TEST(CoreRunner, ProgressThatCannotBeWrittenEndsTheRunWithAFailingStatus) {
     EXPECT_NE(errors[0].find("cannot write the store file"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("lost"), std::string::npos) << errors[1];
     EXPECT_TRUE(fs::exists(dir / "store.dat.tmp" / "keep"));
+    fs::remove_all(dir);
+}
+
+// An input script that is not a regular file is refused at once with its name: nothing is read
+// without end or waited on.
+TEST(CoreRunner, AScriptThatIsNotAFileIsRefused) {
+    fs::path dir = fs::temp_directory_path() / ("arrowstand-runner-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a directory");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    for (fs::path script : {dir / "a directory", fs::path("/dev/zero"), dir / "pipe", dir / "nothing here"}) {
+        Outcome o = runWith("timeout 60", "--frames 5 --memory-store --input '" + script.string() + "'");
+        EXPECT_EQ(o.status, 2) << script << "\n" << o.output;
+        auto errors = o.errors();
+        ASSERT_EQ(errors.size(), 1u) << script << "\n" << o.output;
+        EXPECT_NE(errors[0].find("cannot read input script " + script.string()), std::string::npos) << errors[0];
+    }
     fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 
 #include "app/run/headless_run.h"
 #include "bot/screen_states.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
@@ -154,15 +155,16 @@ int main(int argc, char** argv) {
 #endif
 
     if (!script.empty()) {
-        std::ifstream in(script);
-        if (!in) {
-            std::fprintf(stderr, "error: cannot read input script %s\n", script.c_str());
+        // A script is a regular file of lines: a device or a pipe is refused, not read without end.
+        constexpr size_t kMaxScript = size_t(64) << 20;
+        engine::FileRead in = engine::readRegularFile(script, kMaxScript);
+        if (in.result != engine::FileRead::Read) {
+            std::fprintf(stderr, "error: cannot read input script %s (%s)\n", script.c_str(),
+                         in.result == engine::FileRead::Missing ? "no such file" : in.error.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
         std::string err;
-        run.script = engine::parseInputScript(ss.str(), err);
+        run.script = engine::parseInputScript(in.bytes, err);
         if (!err.empty()) {
             std::fprintf(stderr, "error: %s: %s\n", script.c_str(), err.c_str());
             return 2;

@@ -33,14 +33,15 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, std::string& 
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream ls(line);
         std::string word;
-        uint64_t frame;
-        if (!(ls >> frame)) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            error = "line " + std::to_string(lineNo) + ": expected a frame number";
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        // Read signed, so that a minus sign is refused instead of wrapping round to a frame far on.
+        int64_t frame = -1;
+        if (!(ls >> frame) || frame < 0) {
+            error = "line " + std::to_string(lineNo) + ": expected a frame number (0 or more)";
             return {};
         }
         ScriptEvent e{};
-        e.frame = frame;
+        e.frame = uint64_t(frame);
         ls >> word;
         bool ok = false;
         if (word == "press") {
