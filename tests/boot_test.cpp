@@ -24,6 +24,26 @@ TEST(Boot, EmptyStoreSeedsAndOpensTutorial) {
     EXPECT_EQ(app.store().values(), expected);
 }
 
+// Progress written before the first start was seeded (a start straight in a battle, then a
+// normal one) is never seeded over; what is missing is seeded, and the tutorial runs.
+TEST(Boot, SeedingKeepsWhatIsThereAlready) {
+    const StoreValues before[] = {
+        {{"gold", 1249}, {"record", 13}},
+        {{"gold", 0}, {"record", 5}, {"bow", 3}, {"bow3", 1}, {"zoom", 3}},
+    };
+    for (const StoreValues& progress : before) {
+        HeadlessApp app(AppOptions::inMemory());
+        for (const auto& [k, v] : progress) app.store().set(k, v);
+        ASSERT_TRUE(app.start("boot"));
+        app.step(1.f / 60);
+        EXPECT_EQ(app.world().sceneName(), "tutorial");
+        StoreValues expected = {{"FirstStarts", 1}, {"bow1", 1},   {"arrow1", 1}, {"bow", 1},
+                                {"arrow", 1},       {"gold", 250}, {"record", 1}};
+        for (const auto& [k, v] : progress) expected[k] = v;
+        EXPECT_EQ(app.store().values(), expected);
+    }
+}
+
 TEST(Boot, AnyNonZeroFirstStartsOpensMenuAndWritesNothing) {
     for (int32_t v : {1, 2, -1}) {
         HeadlessApp app(AppOptions::inMemory());
