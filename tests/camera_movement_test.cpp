@@ -21,17 +21,25 @@ TEST(CameraMovement, ZoomCycleFromAFirstBattle) {
         EXPECT_EQ(b.text("t_cam"), label);
         EXPECT_EQ(b.camera.position().z, z);
     }
-    // A stored value out of range shows nothing until the button steps it back to 1.
-    BattleWorld odd(BattleWorld::Parts{}, {{"zoom", 7}});
-    odd.frame();
-    EXPECT_EQ(odd.text("t_cam"), "");
-    EXPECT_EQ(odd.camera.position().z, -23.f);
-    odd.cam().SetZoom();
-    EXPECT_EQ(odd.text("t_cam"), "X3");
-    BattleWorld top(BattleWorld::Parts{}, {{"zoom", std::numeric_limits<int32_t>::max()}});
-    top.frame();
-    top.cam().SetZoom();
-    EXPECT_EQ(top.w.store().get("zoom"), 1);
+}
+
+// A stored value that is no zoom step (below 1 or above 3) starts the battle at step 2 like an
+// absent one, with its label, and the button goes on from there.
+TEST(CameraMovement, AStoredZoomThatIsNoStepIsRepairedAtTheStart) {
+    for (int32_t stored : {7, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        BattleWorld b(BattleWorld::Parts{}, {{"zoom", stored}});
+        b.frame();
+        EXPECT_EQ(b.w.store().get("zoom"), 2) << stored;
+        EXPECT_EQ(b.text("t_cam"), "X2") << stored;
+        EXPECT_EQ(b.camera.position().z, -23.f) << stored;
+        b.cam().SetZoom();
+        EXPECT_EQ(b.text("t_cam"), "X1") << stored;
+        // Written under the camera's feet mid-battle, it still steps back to 1.
+        b.w.store().set("zoom", stored);
+        b.cam().SetZoom();
+        EXPECT_EQ(b.w.store().get("zoom"), 1) << stored;
+        EXPECT_EQ(b.text("t_cam"), "X3") << stored;
+    }
 }
 
 TEST(CameraMovement, SettlesThreeSecondsThenFollowsWithinBounds) {

@@ -32,7 +32,10 @@ void CameraMovement::onCreate() {
 
 void CameraMovement::onStart() {
     newhero.setActive(false);
-    if (world().store().get("zoom") == 0) world().store().set("zoom", 2);
+    // An absent step starts at 2; so does a stored value that is no step at all (from a damaged
+    // or edited store), which the zoom button could otherwise take billions of presses to leave.
+    int32_t zoom = world().store().get("zoom");
+    if (zoom < 1 || zoom > 3) world().store().set("zoom", 2);
     CameraZoom();
 }
 
@@ -45,8 +48,8 @@ void CameraMovement::CameraZoom() {
 
 void CameraMovement::SetZoom() {
     int32_t level = world().store().get("zoom");
-    // The steps cycle 1, 2, 3, 1; anything above 3 goes back to 1 (without overflowing).
-    level = level >= 3 ? 1 : level + 1;
+    // The steps cycle 1, 2, 3, 1; anything that is no step goes back to 1 (without overflowing).
+    level = level >= 3 || level < 1 ? 1 : level + 1;
     world().store().set("zoom", level);
     CameraZoom();
 }
