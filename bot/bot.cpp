@@ -95,19 +95,19 @@ void Bot::releaseSticks() {
     in.setAxis("Vertical2", 0.f);
 }
 
-int32_t Bot::readNumber(ObjectRef textObject) const {
-    if (!textObject) return -1;
+std::optional<int32_t> Bot::readNumber(ObjectRef textObject) const {
+    if (!textObject) return std::nullopt;
+    // The first whole number of the text, with its sign (a minus right before its digits).
+    const std::string& text = textOf(textObject);
+    size_t at = 0;
+    while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == text.size()) return std::nullopt;
+    const bool negative = at > 0 && text[at - 1] == '-';
     int64_t v = 0;
-    bool any = false;
-    for (char ch : textOf(textObject)) {
-        if (std::isdigit(static_cast<unsigned char>(ch))) {
-            v = std::min<int64_t>(v * 10 + (ch - '0'), INT32_MAX);
-            any = true;
-        } else if (any) {
-            break;
-        }
-    }
-    return any ? int32_t(v) : -1;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        v = std::min<int64_t>(v * 10 + (text[at] - '0'), int64_t(INT32_MAX) + 1);
+    if (negative) return int32_t(-v);
+    return int32_t(std::min<int64_t>(v, INT32_MAX));
 }
 
 void Bot::sceneLoaded() {
@@ -365,10 +365,11 @@ void Bot::playBattle(bool tutorial) {
     // The HUD's level and gold, read a few times a second as a player glances at them.
     if (w_.realTime() >= nextRead_) {
         nextRead_ = w_.realTime() + kGlance;
-        int32_t level = readNumber(c_.levelText);
-        if (!tutorial && level > summary_.level) summary_.level = level;
-        gold_ = readNumber(c_.goldText);
-        if (!tutorial && gold_ >= 0) summary_.gold = gold_;
+        std::optional<int32_t> level = readNumber(c_.levelText);
+        if (!tutorial && level && *level > summary_.level) summary_.level = *level;
+        std::optional<int32_t> gold = readNumber(c_.goldText);
+        gold_ = gold.value_or(-1);  // unread: nothing is affordable
+        if (!tutorial && gold) summary_.gold = *gold;
     }
     int32_t gold = gold_;
 
@@ -508,7 +509,7 @@ void Bot::playTutorial() {
 // visit, then back. Owned items show no price.
 bool Bot::shopPanel(ObjectRef panel) {
     if (!boughtHere_) {
-        int32_t gold = readNumber(c_.menuGold), owned = 0, bestLevel = 0;
+        int32_t gold = readNumber(c_.menuGold).value_or(-1), owned = 0, bestLevel = 0;
         ObjectRef best;
         int n = panel.childCount();
         for (int i = 0; i < n; ++i) {
@@ -520,8 +521,8 @@ bool Bot::shopPanel(ObjectRef panel) {
                 owned = std::max(owned, level);
                 continue;
             }
-            int32_t price = readNumber(cost);
-            if (price >= 0 && price <= gold && level > bestLevel) bestLevel = level, best = item;
+            std::optional<int32_t> price = readNumber(cost);
+            if (price && *price >= 0 && *price <= gold && level > bestLevel) bestLevel = level, best = item;
         }
         boughtHere_ = true;
         if (best && bestLevel > owned && pressAt(best, "button_item")) {
@@ -537,7 +538,7 @@ bool Bot::shopPanel(ObjectRef panel) {
 // The menu: the shop for better bows and arrows, the play panel, the start-coins video once a
 // visit, then into the battle. Which panel shows follows from where the menu has slid to.
 void Bot::playMenu() {
-    if (int32_t g = readNumber(c_.menuGold); g >= 0) summary_.menuGold = g;
+    if (std::optional<int32_t> g = readNumber(c_.menuGold)) summary_.menuGold = *g;
     double now = w_.realTime();
     if (now < nextMenuAction_ || !c_.menuRoot) return;
     float x = c_.menuRoot.position().x;
@@ -580,9 +581,9 @@ std::string Bot::summaryText() const {
     std::snprintf(
         buf, sizeof buf,
         "bot: level %d, kills %d, gold %d, deaths %d, revives %d, videos %d, back to menu %d, battles %d "
-        "(%.0f s), menu visits %d, menu gold %d, purchases %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
+        "(%.0f s), menu visits %d, menu gold %s, purchases %d, tutorial %s, jumps %d, hires %d, abilities %d%s",
         s.level, s.kills, s.gold, s.deaths, s.revives, s.videos, s.leftToMenu, s.battles, s.battleSeconds, s.menuVisits,
-        s.menuGold, s.purchases, tutorial, s.jumps, s.hires, s.abilities,
+        s.menuGold ? std::to_string(*s.menuGold).c_str() : "none", s.purchases, tutorial, s.jumps, s.hires, s.abilities,
         s.gaveUp ? " (stuck: no revive and no way out)" : "");
     return buf;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -37,9 +38,9 @@ struct BotOptions {
 };
 
 struct BotSummary {
-    int32_t level = 0;      // the highest level a battle HUD showed
-    int32_t gold = 0;       // the gold the battle HUD showed last
-    int32_t menuGold = -1;  // the stored gold the menu showed last (-1: no menu seen)
+    int32_t level = 0;                // the highest level a battle HUD showed
+    int32_t gold = 0;                 // the gold the battle HUD showed last
+    std::optional<int32_t> menuGold;  // the stored gold the menu showed last (none: no menu seen)
     int32_t kills = 0;
     int32_t deaths = 0;
     int32_t revives = 0;
@@ -102,7 +103,8 @@ private:
     void aimAt(engine::ObjectRef hero, engine::Vec3 target, float pace);
     void scanEnemies(engine::ObjectRef& front);
     void hire(int32_t gold);
-    int32_t readNumber(engine::ObjectRef textObject) const;
+    // The first whole number a text object shows, sign and all; none when it shows none.
+    std::optional<int32_t> readNumber(engine::ObjectRef textObject) const;
 
     engine::World& w_;
     BotOptions options_;

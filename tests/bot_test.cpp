@@ -151,3 +151,17 @@ TEST(Bot, WithoutAVideoTheBotGoesBackToTheMenuAndPlaysOn) {
 }
 
 }  // namespace
+
+// The bot reads the gold the menu shows with its sign, whatever the stored value.
+TEST(Bot, ReadsTheMenuGoldSignAndAll) {
+    for (int32_t stored : {INT32_MIN, -5, 0, 1234, INT32_MAX}) {
+        BotOptions o = withSeed(3);
+        o.shop = false;
+        o.watchStartVideo = false;
+        BotRun r(o, "MainMenu");
+        r.app.store().set("FirstStarts", 1);
+        r.app.store().set("gold", stored);
+        r.play(0.5);
+        EXPECT_EQ(r.bot.summary().menuGold, stored);
+    }
+}
