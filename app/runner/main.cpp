@@ -44,8 +44,10 @@ void countKinds(engine::ObjectRef o, std::map<std::string, int>& kinds) {
     for (engine::ObjectRef c : o.children()) countKinds(c, kinds);
 }
 
-// One line of memory and live objects: the total and the most numerous kinds.
-void reportLive(engine::World& w) {
+// One line of memory and live objects: the total and the most numerous kinds, and with the bot
+// the highest level it has seen and the allies it has hired so far (a battle settles once they
+// are all there).
+void reportLive(engine::World& w, const Bot* bot) {
     double now, peak;
     memoryMb(now, peak);
     std::map<std::string, int> kinds;
@@ -53,8 +55,10 @@ void reportLive(engine::World& w) {
     std::vector<std::pair<int, std::string>> top;
     for (auto& [k, n] : kinds) top.push_back({n, k});
     std::sort(top.rbegin(), top.rend());
-    std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu:", w.scaledTime(), now, peak,
+    std::printf("live: game %.0f s, rss %.1f MB, peak %.1f MB, objects %zu", w.scaledTime(), now, peak,
                 w.objectCount());
+    if (bot) std::printf(", level %d, hires %d", bot->summary().level, bot->summary().hires);
+    std::printf(":");
     for (size_t i = 0; i < top.size() && i < 12; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
     std::printf("\n");
     std::fflush(stdout);
@@ -198,10 +202,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     size_t loadsShown = 0;
     while (started && session.step()) {
-        if (reportEvery > 0 && world.scaledTime() >= nextReport) {
-            reportLive(world);
-            nextReport = world.scaledTime() + reportEvery;
-        }
+        // A load is printed before the frame's report, which already sees the new scene.
         for (; loadsShown < session.sceneLoads().size(); ++loadsShown) {
             const HeadlessRun::SceneLoad& load = session.sceneLoads()[loadsShown];
             std::printf("scene: %s (frame %lld)\n", load.scene.c_str(), static_cast<long long>(load.frame));
@@ -210,6 +211,10 @@ int main(int argc, char** argv) {
             if (reportEvery > 0)
                 std::printf("live at load: %s, objects %zu\n", load.scene.c_str(), world.objectCount());
             std::fflush(stdout);
+        }
+        if (reportEvery > 0 && world.scaledTime() >= nextReport) {
+            reportLive(world, session.bot());
+            nextReport = world.scaledTime() + reportEvery;
         }
         if (untilLeft < 0 && ((!until.empty() && world.find(until)) || (!untilGone.empty() && !world.find(untilGone))))
             untilLeft = untilFrames;
