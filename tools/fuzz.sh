@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 out=build/fuzz
-mkdir -p "$out/obj" "$out/corpus/scene" "$out/corpus/store"
+mkdir -p "$out/obj" "$out/corpus/scene" "$out/corpus/scene_build" "$out/corpus/store" "$out/corpus/store_body"
 cxx=${CXX_FUZZ:-clang++-14}
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -I. -isystem /usr/include/stb -DARROWSTAND_SOURCE_ASSETS="\"$PWD/assets\""
@@ -15,7 +15,8 @@ common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -
 # The portable engine and the game's components (so real scene files meet their classes).
 dirs=()
 for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
-mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path 'engine/platform/*' | sort)
+# The headless platform too: the scene-building target plays what it builds as the runner does.
+mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' \( -not -path 'engine/platform/*' -o -path 'engine/platform/headless/*' \) | sort)
 # An object is kept only when it is newer than its source and than every header (a changed
 # header changes what every object that includes it must be).
 newestHeader=$(find "${dirs[@]}" -name '*.h' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
@@ -39,11 +40,17 @@ if [ -x build/debug/arrowstand-runner ] || [ -x build/release/arrowstand-runner 
   rm -rf "$out/data" && "$runner" --frames 2 --data-dir "$out/data" >/dev/null 2>&1 || true
   cp "$out"/data/store.dat* "$out/corpus/store/" 2>/dev/null || true
 fi
-# Inputs that once failed stay in the corpora (they are also unit tests).
-for kind in scene store; do
+[ -n "$(ls -A "$out/corpus/store")" ] || printf 'ARROWSTAND-STORE 1 00000000 2\n{}\n' >"$out/corpus/store/seed"
+# The scenes are built from the same files; the store's bodies are the store files without
+# their head line (the target puts a matching one in front).
+cp "$out"/corpus/scene/* "$out/corpus/scene_build/" 2>/dev/null || true
+for f in "$out"/corpus/store/*; do
+  tail -n +2 "$f" | head -c -1 >"$out/corpus/store_body/$(basename "$f")" 2>/dev/null || true
+done
+# Inputs that once failed stay in the corpora.
+for kind in scene scene_build store store_body; do
   [ -d "fuzz/regressions/$kind" ] && cp fuzz/regressions/"$kind"/* "$out/corpus/$kind/" 2>/dev/null || true
 done
-[ -n "$(ls -A "$out/corpus/store")" ] || printf 'ARROWSTAND-STORE 1 00000000 2\n{}\n' >"$out/corpus/store/seed"
 
 run() {
   local name=$1 corpus=$2 maxlen=$3
@@ -55,5 +62,7 @@ run() {
   fi
 }
 run scene_loader_fuzz scene 65536
+run scene_build_fuzz scene_build 65536
 run store_file_fuzz store 4096
-echo "fuzz: scene_loader_fuzz and store_file_fuzz ran ${seconds}s each without a crash"
+run store_body_fuzz store_body 4096
+echo "fuzz: scene_loader_fuzz, scene_build_fuzz, store_file_fuzz and store_body_fuzz ran ${seconds}s each without a crash"
