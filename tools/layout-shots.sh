@@ -24,13 +24,14 @@ cmake --preset debug -G Ninja >/dev/null
 cmake --build --preset debug -j "$jobs" --target arrowstand_tests >/dev/null
 rm -rf "$dir"
 mkdir -p "$dir"
-status=0
-ARROWSTAND_LAYOUT_SHAPES="$shapes" ARROWSTAND_LAYOUT_SHOTS="$dir" ARROWSTAND_LAYOUT_REPORT="$dir/figures" \
-  build/debug/tests/arrowstand_tests --gtest_filter='LayoutCheck.*' >"$dir/check.txt" 2>&1 || status=$?
+dir=$(cd "$dir" && pwd)
+export ARROWSTAND_LAYOUT_SHAPES="$shapes" ARROWSTAND_LAYOUT_SHOTS="$dir" ARROWSTAND_LAYOUT_REPORT="$dir/figures"
+ctest --test-dir build/debug -R 'Screens/LayoutCheck' -j "$jobs" --output-on-failure >"$dir/check.txt" 2>&1 || true
+pictures=$(find "$dir" -name '*.png' | wc -l)
 faults=$(grep -c '^  \[' "$dir/check.txt" || true)
-echo "layout-shots: $(ls "$dir"/*.png | wc -l) pictures in $dir, $faults layout faults (check.txt)"
+echo "layout-shots: $pictures pictures in $dir, $faults layout faults (check.txt)"
+[ "$pictures" -gt 0 ] || { echo "layout-shots: the check drew nothing (check.txt)" >&2; exit 1; }
 if [ "$web" = 1 ]; then
   JOBS=$jobs ./tools/test-web.sh >"$dir/web.txt" 2>&1 || echo "layout-shots: the browser test failed (web.txt)"
   for f in build/web/screenshots/*.png; do cp "$f" "$dir/web-$(basename "$f")"; done
 fi
-[ "$status" = 0 ] || [ "$faults" -gt 0 ] || { echo "layout-shots: the check did not run (check.txt)" >&2; exit 1; }
