@@ -47,8 +47,27 @@ public:
     }
 };
 
+// On its first contact replaces the scene at once and builds two touching listeners (the
+// first objects made after the removal take the freed slots).
+class ReplaceSceneOnTouch : public Component {
+public:
+    void onTrigger(Collider& other) override {
+        gHeard.push_back(object().name() + "<-" + other.object().name());
+        World& w = world();
+        w.replaceScene("next");
+        for (int i = 0; i < 4; ++i) {
+            ObjectRef o = w.create("new" + std::to_string(i));
+            if (i >= 2) continue;  // two more, so that the old slots are all taken
+            o.setPosition({100 + 0.1f * float(i), 0, 0});
+            o.addComponent<BoxCollider>();
+            o.addComponent<TriggerLog>();
+        }
+    }
+};
+
 }  // namespace
 
+ENGINE_COMPONENT(ReplaceSceneOnTouch)
 ENGINE_COMPONENT(TriggerLog)
 ENGINE_COMPONENT(StickOnTouch)
 ENGINE_COMPONENT(RemoveOther)
@@ -426,6 +445,28 @@ TEST_F(Physics, RemovalsInAHandlerWaitForTheEndOfTheFrame) {
     gHeard.clear();
     frames(2);
     EXPECT_TRUE(gHeard.empty());
+}
+
+TEST_F(Physics, AHandlerThatReplacesTheSceneEndsTheContactsOfItsGoneColliders) {
+    // The first contact's handler swaps the scene out at once and builds new objects in the
+    // freed slots. The listeners kept across loads still hear each other; no contact with the
+    // collider that went reaches them (nor anything of the new scene).
+    ObjectRef first = object("first", {});
+    box(first);
+    first.addComponent<ReplaceSceneOnTouch>();
+    for (int i = 0; i < 3; ++i) {
+        ObjectRef o = object("kept" + std::to_string(i), {0.1f * float(i + 1), 0, 0});
+        box(o);
+        o.addComponent<TriggerLog>();
+        world.keepAcrossLoads(o);
+    }
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"first<-kept0", "kept0<-kept1", "kept0<-kept2", "kept1<-kept0",
+                                                 "kept1<-kept2", "kept2<-kept0", "kept2<-kept1"}));
+    EXPECT_EQ(world.stats().callbackFailures, 0u);
+    gHeard.clear();
+    frames();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"new0<-new1", "new1<-new0"}));
 }
 
 TEST_F(Physics, AContactStillReachesTheSideWhoseColliderWasRemovedFirst) {

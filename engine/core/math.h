@@ -143,7 +143,11 @@ namespace engine {
 struct Affine {
     Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1}, t{0, 0, 0};
 
+    // Moves by pos, turns by rot and scales by scale (applied in the reverse order).
     static Affine trs(Vec3 pos, Quat rot, Vec3 scale) {
+        // No turn (most objects): the columns the rotation gives them, without its arithmetic.
+        if (rot.x == 0 && rot.y == 0 && rot.z == 0 && std::isfinite(rot.w))
+            return {{scale.x, 0, 0}, {0, scale.y, 0}, {0, 0, scale.z}, pos};
         return {rot.rotate({scale.x, 0, 0}), rot.rotate({0, scale.y, 0}), rot.rotate({0, 0, scale.z}), pos};
     }
     Vec3 apply(Vec3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }

@@ -273,15 +273,17 @@ bool sameBits(const T& a, const T& b) {
 }
 }  // namespace
 
-const Affine& World::cachedWorldMatrix(uint32_t index) const {
+const Affine& World::cachedWorldMatrix(uint32_t index, uint64_t query) const {
+    TransformCache& c = transforms_[index];
+    if (query != 0 && c.checkedIn == query) return c.world;
+    c.checkedIn = query;
     const ObjectData& d = objects_[index];
     const Affine* parentMatrix = nullptr;
     uint64_t parentStamp = 0;
     if (d.parent != kNone) {
-        parentMatrix = &cachedWorldMatrix(d.parent);
+        parentMatrix = &cachedWorldMatrix(d.parent, query);
         parentStamp = transforms_[d.parent].stamp;
     }
-    TransformCache& c = transforms_[index];
     if (c.stamp != 0 && c.parent == d.parent && c.parentStamp == parentStamp && sameBits(c.position, d.localPosition) &&
         sameBits(c.rotation, d.localRotation) && sameBits(c.scale, d.localScale))
         return c.world;
@@ -296,9 +298,17 @@ const Affine& World::cachedWorldMatrix(uint32_t index) const {
     return c.world;
 }
 
-Affine World::worldMatrix(ObjectId id) const {
-    data(id);  // throws when gone
-    return cachedWorldMatrix(id.index);
+void World::worldMatrices(const uint32_t* objects, size_t count, Affine* out) const {
+    const uint64_t query = ++matrixQueries_;
+    for (size_t k = 0; k < count; ++k) {
+        const ObjectData& d = objects_[objects[k]];
+        const Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
+        out[k] = d.parent == kNone ? local : cachedWorldMatrix(d.parent, query) * local;
+    }
+}
+
+Affine World::childWorldMatrix(const ObjectData& d) const {
+    return cachedWorldMatrix(d.parent) * Affine::trs(d.localPosition, d.localRotation, d.localScale);
 }
 
 Vec3 World::childWorldPosition(const ObjectData& d) const {

@@ -134,6 +134,9 @@ public:
         return componentsOf(ComponentRegistry::typeOf<T>());
     }
     const std::vector<ComponentId>& componentIds(ObjectId obj) const { return data(obj).components; }
+    // How many components have been freed so far: while it stays the same, a component seen
+    // earlier is still where it was.
+    uint64_t componentsFreed() const { return componentsDestroyed_; }
     // The object index of each component in componentsOf(type), in the same order: a step over
     // one class can fetch the objects' data ahead without first reading the components.
     const std::vector<uint32_t>& objectsOf(const ComponentType& type) const;
@@ -270,9 +273,16 @@ public:
         if (!alive(id)) missingObject();
         return objects_[id.index];
     }
-    // World transforms come from a cache the queries refresh, so like the rest of the world
-    // they belong to the main thread.
-    Affine worldMatrix(ObjectId id) const;
+    // An object's world matrix: its parent's (kept in a cache the queries refresh, so like the
+    // rest of the world it belongs to the main thread) times its own local one.
+    Affine worldMatrix(ObjectId id) const {
+        const ObjectData& d = data(id);
+        if (d.parent == kNone) return Affine::trs(d.localPosition, d.localRotation, d.localScale);
+        return childWorldMatrix(d);
+    }
+    // The world matrices of the objects at these indices (each in use), in order: the matrix of
+    // a parent that several of them share is worked out (or checked) once.
+    void worldMatrices(const uint32_t* objects, size_t count, Affine* out) const;
     // A root's position is read and written coordinate by coordinate: that keeps the value in
     // registers in the frame steps that move their object every frame.
     Vec3 worldPosition(ObjectId id) const {
@@ -378,9 +388,12 @@ private:
         Quat rotation;
         Vec3 scale;
         uint32_t parent = kNone;
+        uint64_t checkedIn = 0;  // the worldMatrices call that last checked it
         Affine world;
     };
-    const Affine& cachedWorldMatrix(uint32_t index) const;
+    // query: the worldMatrices call under way (0: none); it checks each matrix once.
+    const Affine& cachedWorldMatrix(uint32_t index, uint64_t query = 0) const;
+    Affine childWorldMatrix(const ObjectData& d) const;
 
     [[noreturn]] static void missingObject();
     Vec3 childWorldPosition(const ObjectData& d) const;
@@ -412,6 +425,7 @@ private:
     uint32_t objectSlots_ = 0;                        // objects_.size(), kept beside it for the handle checks
     mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
     mutable uint64_t transformStamp_ = 0;
+    mutable uint64_t matrixQueries_ = 0;
     std::vector<uint32_t> freeObjects_;
     size_t liveObjects_ = 0;
     uint64_t objectsCreated_ = 0;

@@ -4,15 +4,15 @@
 //   1. Every rigid body on an active object that is not kinematic gains gravity (if on), loses
 //      speed to its drag (v *= 1 / (1 + drag * dt)) and moves its object by velocity * dt; the
 //      object's children and their colliders follow. Kinematic bodies stay where code puts them.
-//   2. The world shape of every enabled box and sphere collider on an active object is computed
-//      from its object's position, rotation and scale (boxes keep their z extent). A collider
-//      on a layer that touches no layer at all is left out (ray casts and point queries still
-//      see it).
+//   2. The world shape of every enabled box and sphere collider on an active object is worked
+//      out from its object's world matrix (boxes keep their z extent). A collider on a layer
+//      that touches no layer at all is left out (ray casts and point queries still see it), and
+//      so is one whose bounds are not finite.
 //   3. Pairs of colliders that overlap, whose layers touch (physics::layersCollide) and of which
-//      at least one is a trigger, are found by sorting one layer of each touching pair into
-//      narrow buckets along the axis it spreads on and looking up the other layer's colliders
-//      there (a layer of only a few colliders tests the other one by one). Two colliders on the
-//      same object or below the same rigid body never touch each other.
+//      at least one is a trigger, are found layer pair by layer pair: the colliders of one layer
+//      that lie within the other layer's bounds look up their neighbours among the other's
+//      colliders, sorted into narrow buckets along x. Two colliders on the same object or below
+//      the same rigid body never touch each other.
 //   4. A pair that overlaps now but did not in the previous step has begun to touch. Each such
 //      pair is reported once, until it separates (or one side is disabled, made inactive or
 //      removed) and touches again.
@@ -31,7 +31,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -61,197 +60,132 @@ public:
     // Forgets every contact (the next step reports all overlaps as new).
     void reset();
 
-    // The world shape of a collider, as the step and the queries see it.
+    // The world shape of a box or sphere collider, as the step and the queries see it.
     struct Shape {
         enum Kind : uint8_t { Box, Sphere } kind = Box;
-        bool aligned = false;  // a box whose axes are the world axes
+        bool aligned = true;  // a box whose sides lie along the world axes (a sphere always is)
         Vec3 center;
-        Vec3 axis[3];  // unit axes of a box
-        Vec3 half;     // half extents of a box along its axes
-        float radius = 0;
-        Vec3 lo, hi;  // bounding box
+        Vec3 ext;      // half extents of the bounding box; a sphere's radius on every axis
+        Vec3 side[3];  // a box that is not aligned: from its centre to the middle of three faces
+        Vec3 lo() const { return center - ext; }
+        Vec3 hi() const { return center + ext; }
+        // A box's unit axes and its half extents along them.
+        struct Frame {
+            Vec3 axis[3];
+            Vec3 half;
+        };
+        Frame frame() const;
     };
     // False when the collider is not a box or sphere collider.
     static bool worldShape(World& world, const Collider& c, Shape& out);
 
 private:
-    struct Proxy {
-        float minx, miny, maxx, maxy;
+    static constexpr uint32_t kNone = World::kNone;
+    static constexpr ObjectId kUnknown{kNone, 0};  // a body not looked up yet
+
+    // Bounds on x and y.
+    struct Rect {
+        float lox, loy, hix, hiy;
+        // All four sides at once, one branch for the caller.
+        bool meets(const Rect& o) const { return (lox <= o.hix) & (o.lox <= hix) & (loy <= o.hiy) & (o.loy <= hiy); }
+        Rect merged(const Rect& o) const {
+            return {o.lox < lox ? o.lox : lox, o.loy < loy ? o.loy : loy, o.hix > hix ? o.hix : hix,
+                    o.hiy > hiy ? o.hiy : hiy};
+        }
     };
-    // What the step keeps of a collider's world shape: its centre and the half extents of its
-    // bounding box (a sphere's radius on every axis). A box that is not aligned with the world
-    // axes keeps its three half sides in obbs_ (by proxy), from which a pair that needs its
-    // axes works them out: float i of x, y and z holds the x, y and z of side i.
-    struct Compact {
-        Vec3 center;
-        Vec3 ext;
+    // Where a collider of the step lies: its world shape's centre and the half extents of its bounds.
+    struct Bounds {
+        Vec3 center, ext;
+        Rect rect() const { return {center.x - ext.x, center.y - ext.y, center.x + ext.x, center.y + ext.y}; }
     };
-    struct alignas(16) Oriented {
-        float x[4], y[4], z[4];
+    // kListens: a component of the collider's object has a trigger handler. kTurned: a box not
+    // aligned with the world axes, whose sides are kept in turned_.
+    enum : uint8_t { kBox = 1, kTrigger = 2, kRoot = 4, kListens = 8, kTurned = 16 };
+    // A layer's colliders sorted by the bucket along x in which their bounds begin. Those much
+    // wider than the layer's mean are kept apart (a ground under many small colliders would
+    // otherwise make every look-up scan the whole layer).
+    struct Grid {
+        uint64_t step = 0;                      // the step it was built in
+        float lo = 0;                           // x where the first bucket begins
+        float inv = 0;                          // buckets per unit of x; 0: a single bucket
+        uint32_t last = 0;                      // the last bucket
+        float reach = 0;                        // at least the width of every bucketed collider
+        uint32_t starts = 0;                    // its buckets' starts: bucketStart_[starts ..]
+        uint32_t first = 0, count = 0;          // its bucketed colliders: entries_[first ..]
+        uint32_t wideFirst = 0, wideCount = 0;  // its wide colliders: wide_[wideFirst ..]
+        uint32_t bucketOf(float x) const;
     };
-    // kListens: the collider's object has a component with a trigger handler (when gathered).
-    // kOversize: too long for its layer's buckets, tested against every collider it may touch.
-    enum : uint8_t { kIsBox = 1, kAligned = 2, kTrigger = 4, kRoot = 8, kListens = 16, kOversize = 32 };
-    struct Event {
-        ComponentId a, b;
-        uint32_t proxyA, proxyB;
+    struct Entry {
+        Bounds b;
+        uint32_t proxy;
     };
+    // A touching pair: its colliders (a in the lower component slot) and their slots as one key.
+    struct Touch {
+        uint64_t key;
+        uint32_t a, b;
+    };
+    // A pair that touched in the last step: its key and its components' generations.
+    struct Contact {
+        uint64_t key, gens;
+    };
+    static constexpr uint64_t kNoKey = ~uint64_t(0);
+    static constexpr size_t kEnd = 4;  // the keys that end the previous list
 
     void integrate(World& world, float dt);
     void gather(World& world);
-    void buildGrid();
-    void findPairs(World& world);
-    // ca and cb: the records of a and b, wherever the caller reads them from.
-    // sameLayer: a and b may be on one layer (else they cannot be on one object).
-    template <bool sameLayer>
-    void testPair(World& world, uint32_t a, uint32_t b, const Compact& ca, const Compact& cb);
-    bool overlap(uint32_t a, uint32_t b, const Compact& ca, const Compact& cb) const;
-    void shapeOf(uint32_t proxy, Shape& out) const;
+    template <bool isBox>
+    uint32_t gatherClass(World& world, uint32_t n);
+    void keepSides(uint32_t proxy, const Shape& s);
+    const Grid& grid(int layer);
+    void pairsWithin(World& world, int layer);
+    void pairsBetween(World& world, int la, int lb);
+    void lookUp(World& world, const Grid& g, uint32_t proxy);
+    void testPair(World& world, uint32_t a, uint32_t b, const Bounds& ba, const Bounds& bb);
+    bool overlap(uint32_t a, uint32_t b, const Bounds& ba, const Bounds& bb) const;
+    bool turnedOverlap(uint32_t a, uint32_t b, const Bounds& ba, const Bounds& bb) const;
+    Shape shapeOf(uint32_t proxy, const Bounds& b) const;
+    ObjectId bodyOf(World& world, uint32_t proxy);
+    bool sameBody(World& world, uint32_t a, uint32_t b);
+    Collider* colliderAt(const World& world, uint32_t proxy) const;
     void recordContacts();
     void deliver(World& world);
-    void deliverSide(World& world, uint32_t proxy, Collider& other);
-    // The side's body, when it is not on the collider's own object.
-    [[gnu::noinline]] void deliverToBody(World& world, uint32_t proxy, Collider& other);
-    bool hasTriggerHandler(World& world, uint32_t obj) const;
-    uint32_t bodyOf(World& world, uint32_t proxy);
+    void deliverSide(World& world, uint32_t proxy, uint32_t otherProxy);
 
-public:
-    struct Columns;
-
-private:
-    // The world matrix of a collider's parent, the same as World::worldMatrix gives, worked out
-    // once per step for all the colliders below it.
-    // The reference holds until the next call.
-    const Columns& parentMatrix(World& world, uint32_t index);
-    [[gnu::noinline]] const Columns& newParentMatrix(World& world, uint32_t index);
-    // Where gather writes a collider's records.
-    struct Outputs {
-        Compact* compact;
-        Proxy* proxies;
-        ComponentId* compIds;
-        uint32_t* objIndex;
-        uint8_t* flags;
-        uint8_t* layer;
-    };
-    // A layer's collider count, bounds and the sums of its colliders' widths and heights.
-    struct LayerSums {
-        float w = 0, h = 0;
-        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-        uint32_t count = 0;
-    };
-    // Gathers the colliders of one class from proxy `count` on; returns the new count. The
-    // quick pass (not careful) adds its colliders' depths to `depths` instead of testing each
-    // one's bounds for being finite.
-    template <bool isBox, bool careful>
-    uint32_t gatherClass(World& world, World::ObjectData* objects, const Outputs& out, LayerSums* sums, uint32_t count,
-                         float& depths);
-    // A pass over the colliders of one class: where it writes, how many it has written, the
-    // sums of the layer at hand (not yet back in that layer's slot) and the depths so far.
-    struct GatherPass {
-        Outputs out;
-        LayerSums* sums;
-        uint32_t count;
-        int layer;  // whose sums `run` holds; -1: none
-        LayerSums run;
-        float depths;
-    };
-    // Gathers colliders of one class from list index k on, up to the first one that is rotated
-    // or below other objects (returns its index, or kn at the end).
-    template <bool isBox, bool careful>
-    [[gnu::noinline]] static size_t gatherRun(Component* const* items, const uint32_t* owners, size_t k, size_t kn,
-                                              const World::ObjectData* objects, GatherPass& pass);
-    // rect: the 2D bounds as four floats, laid out as a Proxy.
-    template <class Rect>
-    static void writeProxy(const Outputs& out, uint32_t proxy, Vec3 center, Vec3 ext, const Rect& rect, ComponentId id,
-                           uint32_t index, uint8_t flags, uint8_t layer);
-    // Gathers colliders of one class that are rotated or below other objects from list index k
-    // on, up to the next one that the quick loop takes (returns its index, or kn at the end).
-    template <bool isBox, bool careful>
-    [[gnu::noinline]] size_t gatherOthers(World& world, Component* const* items, const uint32_t* owners, size_t k,
-                                          size_t kn, const World::ObjectData* objects, GatherPass& pass);
-
-    World* world_ = nullptr;
     PhysicsStepStats stats_;
     Vec3 gravity_{0, kGravity, 0};
+    World* world_ = nullptr;
+    uint64_t step_ = 0;
 
-    uint32_t step_ = 0;
-    std::vector<uint32_t> matrixStep_;  // by object index: the step its matrix is from
-    std::vector<Columns> matrices_;
-
-    // Per step, indexed by proxy (in the order the colliders were found); count_ are in use.
-    uint32_t count_ = 0;
-    std::vector<Compact> compact_;
-    std::vector<Oriented> obbs_;  // written only for a box that is not aligned
-    std::vector<Proxy> proxies_;
-    std::vector<ComponentId> compIds_;
-    std::vector<uint32_t> objIndex_;
-    std::vector<uint8_t> flags_;  // kIsBox, kAligned, kTrigger, kRoot, kListens, kOversize
+    // This step's colliders by proxy, the order in which they were found (the arrays only grow).
+    std::vector<Bounds> bounds_;
+    std::vector<ComponentId> colliders_;
+    std::vector<Collider*> components_;  // the collider itself, while no component has been freed
+    uint64_t freedAtGather_ = 0;
+    std::vector<ObjectId> objects_;  // the collider's object
+    std::vector<uint8_t> flags_;
     std::vector<uint8_t> layerOf_;
-    std::vector<uint32_t> body_;  // cached owning body object, kUnknown until looked up
-    // The proxies sorted by layer: those of layer L are order_[layerBegin_[L] .. layerBegin_[L+1]).
-    std::vector<uint32_t> order_;
-    std::vector<uint32_t> layerBegin_;
-
-    // Per layer: its colliders' bounds and mean sizes (from gather) and, when another layer
-    // queries it, its colliders sorted into narrow buckets along the layer's longer axis (x
-    // unless the layer spreads more along y), so that a query scans only the colliders that
-    // reach its span on that axis.
-    struct Grid {
-        bool built = false;  // its colliders are sorted (not when only direct plans use it)
-        float meanW = 0, meanH = 0;
-        float minx = 0, miny = 0, maxx = 0, maxy = 0;  // the bounds of the layer's colliders
-        uint32_t base = 0, entryBase = 0, entryCount = 0;
-        bool alongY = false;  // sorted along y
-        float lo = 0;         // the low end of the buckets along the axis
-        float bucketInv = 0;  // buckets per unit; 0: a single bucket
-        uint32_t lastBucket = 0;
-        double reach = 0;  // the largest extent along the axis of a sorted collider
-        uint32_t bucketOf(float v) const {
-            const float f = (v - lo) * bucketInv;  // NaN only when there is a single bucket
-            if (!(f > 0)) return 0;
-            if (f >= float(lastBucket)) return lastBucket;
-            return uint32_t(f);
-        }
-    };
-    // A sorted collider's record, at hand for the pairs it is in. Its 2D bounds are its centre
-    // less and plus its extents, exactly as gather wrote them (see writeProxy).
-    struct SweepEntry {
-        Compact shape;
-        uint32_t proxy;
-    };
-    struct Plan {
-        int query, grid;
-        bool direct = false;  // few querying colliders: tested one by one against the layer
-    };
-    void sortLayer(int layer);
-    void findPairsDirect(World& world, const Plan& plan);
-    template <bool alongY>
-    void findPairsSorted(World& world, const Plan& plan);
-    template <bool alongY>
-    void findPairsWithin(World& world, int layer);
+    std::vector<uint32_t> turnedAt_;  // a turned box's sides: turned_[turnedAt_ .. + 3]
+    std::vector<Vec3> turned_;
+    std::vector<ObjectId> body_;  // the object of its nearest body, once looked up
+    // gatherClass's: the colliders whose shapes need their objects' world matrices.
+    std::vector<uint32_t> laterObjects_;
+    std::vector<Collider*> laterColliders_;
+    std::vector<Affine> matrices_;
+    std::vector<uint32_t> layerProxies_[kLayerCount];
+    Rect layerBounds_[kLayerCount] = {};
     Grid grids_[kLayerCount];
-    std::vector<Plan> pairPlan_;
-    std::vector<uint32_t> cellStart_;      // bucket starts, per sorted layer from Grid::base
-    std::vector<SweepEntry> entries_;      // sorted colliders, per sorted layer from Grid::entryBase
-    std::vector<uint32_t> bucketOfEntry_;  // scratch: the bucket of each collider being sorted
-    std::vector<uint32_t> oversizeList_;
+    std::vector<uint32_t> bucketStart_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> wide_;
+    std::vector<uint32_t> asking_;         // pairsBetween's: the colliders that look up the other layer
+    std::vector<uint32_t> bucketOfProxy_;  // grid's scratch: the bucket of each collider being sorted
 
-    // The pairs touching in the previous step, sorted by their component slots (a before b).
-    struct Contact {
-        uint64_t key;   // a.index << 32 | b.index
-        uint64_t gens;  // a.gen << 32 | b.gen
-    };
-    struct SortKey {
-        uint64_t key;
-        uint32_t found;  // index in touching_
-    };
-    std::vector<Contact> previous_, current_;  // only grow: previousCount_ of previous_ in use
-    size_t previousCount_ = 0;
-    std::vector<SortKey> sortKeys_, sortTmp_;
-    std::vector<uint32_t> sortCount_;
-    std::vector<Event> touching_;  // the pairs touching in this step, in the order found
-    std::vector<Event> events_;    // the pairs that began in this step: the first eventCount_
-    size_t eventCount_ = 0;        // (the array only grows)
+    std::vector<Touch> touching_;  // this step's pairs as found, then in slot order
+    std::vector<Touch> sortScratch_;
+    std::vector<Touch> began_;
+    std::vector<Contact> previous_ =
+        std::vector<Contact>(kEnd, Contact{kNoKey, 0});  // the last step's, in slot order, each once
+    std::vector<Contact> current_;
 };
 
 // Reads the layer matrix of the project settings (JSON text, see assets/settings/README.md).
