@@ -19,9 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     // The input is the scene file "fuzz_input" of a folder of its own, in front of the game's
     // own assets, so that the prefabs and settings it names are the real ones.
-    static const fs::path dir = fs::temp_directory_path() / ("arrowstand-scene-fuzz-" + std::to_string(::getpid()));
-    static const bool made = (fs::create_directories(dir / "scenes"), true);
-    (void)made;
+    // The folder goes when the fuzzer ends.
+    struct Folder {
+        fs::path path = fs::temp_directory_path() / ("arrowstand-scene-fuzz-" + std::to_string(::getpid()));
+        Folder() { fs::create_directories(path / "scenes"); }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    const fs::path& dir = folder.path;
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(dir / "scenes" / "fuzz_input.json", std::ios::binary | std::ios::trunc);
