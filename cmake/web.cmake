@@ -11,7 +11,7 @@ arrowstand_module(platform_web DIRS engine/platform/web
   LINKS platform_headless platform_gl platform_openal engine_input engine_render engine_store)
 
 add_executable(arrowstand-web app/web/main.cpp)
-arrowstand_link_modules(arrowstand-web game platform_web)
+arrowstand_link_modules(arrowstand-web game app_version platform_web)
 # Linked to .js (Emscripten's own page is not used): the page loads arrowstand.js, which fetches
 # arrowstand.wasm beside it.
 set_target_properties(arrowstand-web PROPERTIES OUTPUT_NAME arrowstand RUNTIME_OUTPUT_DIRECTORY ${SITE})

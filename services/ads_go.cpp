@@ -21,11 +21,13 @@ void ads_go::onStart() {
     rewardBasedVideo = &sdk_->rewardedVideo();
     engine::World* w = &world();
     engine::CompRef<ads_go> self(w, id());
-    rewardBasedVideo->setRewardHandler([w, self](services::RewardedVideo&, const services::AdReward&) {
-        // Any thread: the scene is touched only on the main thread.
-        w->mainThread().post([self] {
-            if (ads_go* a = self.get()) a->HandleRewardBasedVideoRewarded();
-        });
+    w->mainThread().setHandler(services::kRewardNotification, [self] {
+        if (ads_go* a = self.get()) a->HandleRewardBasedVideoRewarded();
+    });
+    rewardBasedVideo->setRewardHandler([w](services::RewardedVideo&, const services::AdReward&) {
+        // Any thread: the scene is touched only on the main thread, where a session's recording
+        // notes the frame the reward took effect in.
+        w->mainThread().notify(services::kRewardNotification);
     });
     requestRewardBasedVideo();
 }

@@ -37,6 +37,9 @@ public:
     virtual RewardedVideo& rewardedVideo() = 0;
 };
 
+// The name under which a reward is handed to the main thread (engine::MainThreadQueue::notify).
+inline constexpr const char* kRewardNotification = "video reward";
+
 // The run's SDK, or null: a ServiceSlot (services/service_slot.h), which does not own it.
 std::shared_ptr<AdsSdk> adsSdk();
 void installAdsSdk(std::shared_ptr<AdsSdk> sdk);

@@ -126,6 +126,8 @@ void LocalAdsSdk::closed(bool earned) {
         handler = handler_;
     }
     if (!handler) return;
+    // A replayed session delivers the reward at the frame it took effect in when it was recorded.
+    if (world_.mainThread().replaying()) return;
         // The reward comes from the SDK's own thread; receivers hand it to their main thread.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     handler(*this, AdReward{"coins", 1});  // a web build without threads has only this one

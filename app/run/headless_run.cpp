@@ -16,6 +16,14 @@ HeadlessRun::HeadlessRun(HeadlessRunOptions options) : options_(std::move(option
     app_.world().setPixelRatio(options_.pixelRatio);
     app_.setScript(std::move(options_.script));
     if (options_.bot) bot_ = std::make_unique<Bot>(app_.world(), *options_.bot);
+    if (options_.jitterSeed > 0) jitter_.emplace(options_.dt, options_.jitterSeed);
+}
+
+float JitteredFrames::next() {
+    const float u = rng_.value01();
+    if (u < 1.f / 3000.f) return rng_.range(0.5f, 1.f);
+    if (u < 1.f / 200.f) return dt_ * 2.f;
+    return dt_ * rng_.range(0.6f, 1.4f);
 }
 
 HeadlessRun::~HeadlessRun() {
@@ -61,7 +69,7 @@ bool HeadlessRun::step() {
 
 void HeadlessRun::playFrame() {
     engine::World& w = app_.world();
-    app_.step(options_.dt);
+    app_.step(jitter_ ? jitter_->next() : options_.dt);
     ++frames_;
     if (w.sceneLoads() != lastLoads_) {
         lastLoads_ = w.sceneLoads();

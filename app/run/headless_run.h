@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/bot.h"
+#include "engine/core/random.h"
 #include "engine/core/world_hash.h"
 #include "engine/platform/headless/headless_app.h"
 #include "scene/scene_names.h"
@@ -25,8 +26,11 @@ struct HeadlessRunOptions {
     engine::Vec2 screen{1280, 720};
     float pixelRatio = 1;  // device pixels per point
     float dt = 1.f / 60;   // real seconds per frame
-    int64_t frames = -1;   // stop after this many frames (below 0: no limit)
-    double seconds = -1;   // stop after this much real time (below 0: no limit)
+    // Above 0: the real frame times vary like a real display's, a sequence drawn from this seed
+    // around dt, with now and then a stall longer than the frame time's cap (see JitteredFrames).
+    uint64_t jitterSeed = 0;
+    int64_t frames = -1;  // stop after this many frames (below 0: no limit)
+    double seconds = -1;  // stop after this much real time (below 0: no limit)
     std::optional<BotOptions> bot;
     int32_t levels = -1;        // with the bot: stop once this level shows
     double battleSeconds = -1;  // with the bot: stop once the battles have run this much game time
@@ -34,6 +38,18 @@ struct HeadlessRunOptions {
     // takes them in), not in the data directory's log.
     bool hash = false;
     std::vector<engine::ScriptEvent> script;
+};
+
+// Real frame times that vary: mostly within 40% of dt, about one frame in 200 twice as long,
+// and about one in 3,000 a stall of half a second to a second (longer than World::kMaxFrameTime).
+class JitteredFrames {
+public:
+    JitteredFrames(float dt, uint64_t seed) : dt_(dt), rng_(seed) {}
+    float next();
+
+private:
+    float dt_;
+    engine::Random rng_;
 };
 
 class HeadlessRun {
@@ -85,6 +101,7 @@ private:
     std::vector<SceneLoad> loads_;
     bool finished_ = false;
     bool kept_ = true;
+    std::optional<JitteredFrames> jitter_;
 };
 
 // "0x" and 16 hex digits.

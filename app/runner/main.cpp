@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "app/run/headless_run.h"
+#include "app/run/session_replay.h"
+#include "app/version/build_id.h"
 #include "bot/screen_states.h"
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/input/device_language.h"
+#include "engine/replay/session_recorder.h"
 #ifdef ARROWSTAND_HAS_DESKTOP
 #include "engine/platform/desktop/desktop_app.h"
 #endif
@@ -62,6 +65,110 @@ void reportLive(engine::World& w, const Bot* bot) {
     for (size_t i = 0; i < top.size() && i < 12; ++i) std::printf(" %s=%d", top[i].second.c_str(), top[i].first);
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// Where the replay draws its screenshot: after the first frame from `frame` on that is ready to be
+// drawn (-1: after the last frame played).
+struct ReplayShot {
+    std::string file;
+    int64_t frame = -1;
+    bool taken = false;
+};
+
+bool shoot(engine::World& world, ReplayShot& shot, uint64_t frame) {
+#ifdef ARROWSTAND_HAS_DESKTOP
+    std::string err;
+    if (!engine::takeScreenshot(world, shot.file, err)) {
+        std::fprintf(stderr, "error: screenshot: %s\n", err.c_str());
+        return false;
+    }
+    std::printf("screenshot: %s (frame %llu)\n", shot.file.c_str(), static_cast<unsigned long long>(frame));
+#else
+    (void)world;
+    (void)frame;
+#endif
+    shot.taken = true;
+    return true;
+}
+
+// Where a replay stops before the recording's end: after a frame (--until 5400), or as the
+// runner's --until and --until-gone do, once an object shows up or is gone.
+struct ReplayStop {
+    std::string until, untilGone;
+    int64_t untilFrames = 5;
+};
+
+// Plays a recorded session headless and says whether it stayed in step: 0 in step, 1 when it
+// drifted (or a screenshot failed), 2 when the file cannot be replayed.
+int replay(const std::string& file, const ReplayStop& stop, ReplayShot shot) {
+    engine::SessionRecording recording;
+    std::string error;
+    if (!engine::readSessionFile(file, recording, error)) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("replay: %s: %s\n", file.c_str(), describeRecording(recording).c_str());
+    for (const std::string& caveat : replayCaveats(recording, buildIdentity(), engine::thisToolchain()))
+        std::printf("replay: %s\n", caveat.c_str());
+    std::fflush(stdout);
+    SessionReplay session(recording);
+    const bool atFrame = !stop.until.empty() && stop.until.find_first_not_of("0123456789") == std::string::npos &&
+                         stop.until.size() < 16;
+    if (atFrame) session.setUntil(std::stoll(stop.until));
+    const std::string untilObject = atFrame ? std::string() : stop.until;
+    int64_t untilLeft = -1;
+    engine::World& world = session.world();
+    if (!session.start()) return 2;
+    std::printf("scene: %s\n", world.sceneName().c_str());
+    uint64_t loads = world.sceneLoads();
+    bool ok = true;
+    while (session.step()) {
+        if (world.sceneLoads() != loads) {
+            loads = world.sceneLoads();
+            std::printf("scene: %s (frame %llu)\n", world.sceneName().c_str(),
+                        static_cast<unsigned long long>(session.frames()));
+        }
+        if (!shot.file.empty() && !shot.taken && shot.frame >= 0 && int64_t(session.frames()) >= shot.frame &&
+            world.readyToDraw())
+            ok = shoot(world, shot, session.frames()) && ok;
+        if (untilLeft < 0 && ((!untilObject.empty() && world.find(untilObject)) ||
+                              (!stop.untilGone.empty() && !world.find(stop.untilGone))))
+            untilLeft = stop.untilFrames;
+        if (untilLeft >= 0 && untilLeft-- == 0) break;
+    }
+    const engine::SessionPlayer& p = session.player();
+    if (!shot.file.empty() && !shot.taken) {
+        if (shot.frame >= 0 && int64_t(session.frames()) < shot.frame)
+            std::printf("replay: no screenshot at frame %lld: the replay ended at frame %llu; drawing that\n",
+                        static_cast<long long>(shot.frame), static_cast<unsigned long long>(session.frames()));
+        ok = shoot(world, shot, session.frames()) && ok;
+    }
+    const auto frames = static_cast<unsigned long long>(session.frames());
+    const auto loadsShown = static_cast<unsigned long long>(session.sceneLoads());
+    if (p.drifted()) {
+        std::printf(
+            "replay: drifted at frame %llu: the world's hash there is %s, the recording's %s (in step up to "
+            "frame %llu)\n",
+            static_cast<unsigned long long>(p.driftFrame()), hashText(p.actualHash()).c_str(),
+            hashText(p.expectedHash()).c_str(), static_cast<unsigned long long>(p.lastInStep()));
+        return 1;
+    }
+    std::printf("hash: %s\n", hashText(session.sessionHash()).c_str());
+    if (!session.complete()) {
+        std::printf("replay: in step up to frame %llu of %zu, %llu scene loads\n", frames, recording.frames.size(),
+                    loadsShown);
+    } else if (!session.endInStep()) {
+        std::printf(
+            "replay: drifted in the last frames: the session's hash is %s, the recording's %s (%llu frames "
+            "and %llu scene loads; the recording's %llu and %llu)\n",
+            hashText(session.sessionHash()).c_str(), hashText(recording.endHash).c_str(), frames, loadsShown,
+            static_cast<unsigned long long>(recording.endFrames),
+            static_cast<unsigned long long>(recording.endSceneLoads));
+        return 1;
+    } else {
+        std::printf("replay: in step, %llu frames, %llu scene loads\n", frames, loadsShown);
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -124,6 +231,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(int64_t(0), int64_t(1) << 40));
     bool noStartVideo = false;
     cli.add_flag("--bot-no-start-video", noStartVideo, "with --bot: skip the menu's start-coins video");
+    std::string record, replayFile;
+    cli.add_option("--record", record, "record the session into this file (arrowstand-runner --replay plays it)");
+    uint64_t jitter = 0;
+    cli.add_option("--jitter", jitter,
+                   "vary the real frame times around --dt like a real display, from this seed (now and then a "
+                   "stall longer than the frame time's cap)");
+    int64_t screenshotFrame = -1;
+    auto* replayOpt = cli.add_option("--replay", replayFile,
+                                     "play a recorded session (a file from the game's data folder); --until then "
+                                     "also takes a frame number");
+    cli.add_option("--screenshot-frame", screenshotFrame,
+                   "with --replay and --screenshot: draw the first frame from this one on that shows a started scene")
+        ->needs(replayOpt);
     bool hash = false;
     cli.add_flag("--hash", hash,
                  "print the run's hash at the end (the world's state every 60 frames and at the end, and the "
@@ -132,6 +252,24 @@ int main(int argc, char** argv) {
     if (listStates) {
         for (const std::string& n : screenStates()) std::printf("%s\n", n.c_str());
         return 0;
+    }
+    if (!replayFile.empty()) {
+        // The recording brings its own seed, store, screen, frame times and input.
+        for (const char* other : {"--scene", "--dt", "--seed", "--frames", "--seconds", "--data-dir", "--memory-store",
+                                  "--input", "--width", "--height", "--pixel-ratio", "--bot", "--levels",
+                                  "--battle-seconds", "--record", "--jitter", "--hash", "--state"})
+            if (cli.count(other) > 0) {
+                std::fprintf(stderr, "error: --replay plays what the recording holds: %s does not go with it\n", other);
+                return 2;
+            }
+        engine::setLogVerbose(verbose);
+#ifndef ARROWSTAND_HAS_DESKTOP
+        if (!screenshot.empty()) {
+            std::fprintf(stderr, "error: this runner was built without SDL2 and GLESv2 and cannot draw screenshots\n");
+            return 3;
+        }
+#endif
+        return replay(replayFile, ReplayStop{until, untilGone, untilFrames}, ReplayShot{screenshot, screenshotFrame});
     }
     botOptions.seed = seed;
     botOptions.watchStartVideo = !noStartVideo;
@@ -150,6 +288,15 @@ int main(int argc, char** argv) {
     run.levels = levels;
     run.battleSeconds = battleSeconds;
     run.hash = hash;
+    run.jitterSeed = jitter;
+    if (!record.empty()) {
+        engine::RecordOptions ro;
+        ro.file = record;
+        ro.build = buildIdentity();
+        ro.platform = "headless";
+        ro.policy.fileBytes = engine::kMaxSessionFileBytes;  // asked for by hand: no cap but the reader's
+        run.app.record = ro;
+    }
     if (bot) run.bot = botOptions;
 #ifndef ARROWSTAND_HAS_DESKTOP
     if (!screenshot.empty()) {
@@ -247,5 +394,9 @@ int main(int argc, char** argv) {
                     world.scaledTime(), wall, wall > 0 ? world.realTime() / wall : 0.0, peak);
     }
     if (hash) std::printf("hash: %s\n", hashText(session.hash()).c_str());
+    if (engine::SessionRecorder* r = session.app().recorder())
+        std::printf("recorded: %s (%llu frames%s%s)\n", r->file().string().c_str(),
+                    static_cast<unsigned long long>(r->frames()),
+                    r->stopped().empty() ? "" : "; it stopped: ", r->stopped().c_str());
     return fault.empty() && kept ? 0 : 1;
 }

@@ -203,10 +203,12 @@ uint64_t hashNames(const std::vector<std::string>& names) {
     return d.value();
 }
 
-void RunHash::afterFrame(const World& world) {
-    if (world.frameCount() % every_ != 0) return;
-    digest_.add(hashWorld(world));
+bool RunHash::afterFrame(const World& world) {
+    if (world.frameCount() % every_ != 0) return false;
+    lastSample_ = hashWorld(world);
+    digest_.add(lastSample_);
     ++samples_;
+    return true;
 }
 
 uint64_t RunHash::finish(const World& world, const std::vector<std::string>& events) {

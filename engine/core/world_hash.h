@@ -49,8 +49,10 @@ uint64_t hashNames(const std::vector<std::string>& names);
 class RunHash {
 public:
     explicit RunHash(uint64_t every = 60) : every_(every ? every : 1) {}
-    // Call after every frame: folds the world in on every `every`th frame.
-    void afterFrame(const World& world);
+    // Call after every frame: folds the world in on every `every`th frame; true when it did.
+    bool afterFrame(const World& world);
+    // The world's hash that afterFrame folded in last (0 before the first).
+    uint64_t lastSample() const { return lastSample_; }
     uint64_t finish(const World& world, const std::vector<std::string>& events);
     uint64_t value() const { return digest_.value(); }
     uint64_t samples() const { return samples_; }
@@ -58,6 +60,7 @@ public:
 private:
     uint64_t every_;
     uint64_t samples_ = 0;
+    uint64_t lastSample_ = 0;
     Digest digest_;
 };
 

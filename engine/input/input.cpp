@@ -20,22 +20,47 @@ Input& World::makeInput() {
 }
 
 void Input::touchDown(int64_t id, Vec2 pos) {
+    tell({InputEvent::TouchDown, id, pos, Key::Unknown, {}, 0.f});
     events_.push_back({Event::Down, id, pos, Key::Unknown});
 }
 void Input::touchMove(int64_t id, Vec2 pos) {
+    tell({InputEvent::TouchMove, id, pos, Key::Unknown, {}, 0.f});
     events_.push_back({Event::Move, id, pos, Key::Unknown});
 }
 void Input::touchUp(int64_t id, Vec2 pos) {
+    tell({InputEvent::TouchUp, id, pos, Key::Unknown, {}, 0.f});
     events_.push_back({Event::Up, id, pos, Key::Unknown});
 }
 void Input::keyDown(Key k) {
+    tell({InputEvent::KeyDown, 0, {}, k, {}, 0.f});
     events_.push_back({Event::KeyDown, 0, {}, k});
 }
 void Input::keyUp(Key k) {
+    tell({InputEvent::KeyUp, 0, {}, k, {}, 0.f});
     events_.push_back({Event::KeyUp, 0, {}, k});
 }
 
+void Input::apply(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::TouchDown:
+            return touchDown(e.id, e.position);
+        case InputEvent::TouchMove:
+            return touchMove(e.id, e.position);
+        case InputEvent::TouchUp:
+            return touchUp(e.id, e.position);
+        case InputEvent::KeyDown:
+            return keyDown(e.key);
+        case InputEvent::KeyUp:
+            return keyUp(e.key);
+        case InputEvent::Axis:
+            return setAxis(e.name, e.value);
+        case InputEvent::Tap:
+            return tapJoystick(e.name);
+    }
+}
+
 void Input::setAxis(std::string_view name, float value) {
+    tell({InputEvent::Axis, 0, {}, Key::Unknown, name, value});
     auto it = axes_.find(name);
     if (it == axes_.end())
         axes_.emplace(std::string(name), value);
@@ -64,6 +89,7 @@ void Input::setStickAxis(std::string_view name, float value) {
 }
 
 void Input::tapJoystick(std::string_view name) {
+    tell({InputEvent::Tap, 0, {}, Key::Unknown, name, 0.f});
     pendingTaps_.emplace_back(name);
 }
 

@@ -16,6 +16,24 @@ namespace engine {
 
 enum class Key : uint8_t { Unknown, Left, Right, Up, Down, A, D, W, S, Space, Escape, Enter, P, M, Z, F11, Count };
 
+// One event of the platform's side of Input, as given: what a session's recording keeps and
+// its replay gives again (engine/replay).
+struct InputEvent {
+    enum Kind : uint8_t { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Axis, Tap } kind;
+    int64_t id = 0;  // a touch's id
+    Vec2 position;   // a touch's position
+    Key key = Key::Unknown;
+    std::string_view name;  // an axis's name, or the joystick a tap is for
+    float value = 0;        // an axis's value
+};
+
+// Told of every event the platform's side is given, in order.
+class InputListener {
+public:
+    virtual ~InputListener() = default;
+    virtual void inputEvent(const InputEvent& e) = 0;
+};
+
 struct Touch {
     int64_t id = 0;
     Vec2 position;
@@ -40,8 +58,12 @@ public:
     // Asks the on-screen joystick of that name (its object's name or one of its axes) for a
     // tap: held for one frame with the knob on its base, then released.
     void tapJoystick(std::string_view name);
+    // Any of the above, by its description.
+    void apply(const InputEvent& e);
     // Start of a frame: events since the last frame become this frame's input.
     void latch();
+    // The one listener (null: none).
+    void setListener(InputListener* listener) { listener_ = listener; }
 
     // ---- the game's side ----
     // The primary pointer went down in this frame (a mouse button or a new touch).
@@ -97,6 +119,10 @@ private:
     Vec2 pointerPosition_;
     bool captured_ = false;
     std::vector<Touch> noTouches_;
+    InputListener* listener_ = nullptr;
+    void tell(const InputEvent& e) {
+        if (listener_) listener_->inputEvent(e);
+    }
 };
 
 }  // namespace engine

@@ -248,26 +248,6 @@ struct RenderPrep::Walk {
     }
 };
 
-void RenderPrep::relayout(World& world) {
-    const ComponentType* rectT = &ComponentRegistry::typeOf<UiRect>();
-    for (ObjectRef root : world.roots())
-        if (ScreenLayer* layer = root.getComponent<ScreenLayer>()) layer->fit();
-    std::vector<uint32_t> stack;
-    for (ObjectRef root : world.roots()) {
-        stack.push_back(root.id().index);
-        while (!stack.empty()) {
-            uint32_t i = stack.back();
-            stack.pop_back();
-            const World::ObjectData& d = world.data(world.ref(i).id());
-            if (world.isAsset(world.ref(i).id())) continue;
-            for (ComponentId cid : d.components)
-                if (Component* c = world.component(cid); c && &c->type() == rectT) static_cast<UiRect*>(c)->layout();
-            // Parents before children: push children in reverse so they are visited in order.
-            for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) stack.push_back(*it);
-        }
-    }
-}
-
 void RenderPrep::build(World& world, DrawList& out) {
     out.clear();
     items_.clear();
@@ -281,8 +261,9 @@ void RenderPrep::build(World& world, DrawList& out) {
         laidOutFor_ = screen;
         laidOutInsets_ = insets;
     }
-    if (!(screen == laidOutFor_) || !(insets == laidOutInsets_)) {
-        relayout(world);
+    // A world that follows its screen's changes has laid it out at the start of its frame.
+    if (!followsScreenChanges(world) && (!(screen == laidOutFor_) || !(insets == laidOutInsets_))) {
+        layOutScreen(world);
         laidOutFor_ = screen;
         laidOutInsets_ = insets;
     }
@@ -374,6 +355,36 @@ void RenderPrep::build(World& world, DrawList& out) {
         }
     }
     if (!out.passes.empty()) out.passes.back().batchCount = uint32_t(out.batches.size()) - out.passes.back().firstBatch;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void appendScreenNote(DrawList& list, const Font& font, Vec2 screen, std::string_view text, float lineHeight) {
+    if (text.empty() || font.empty() || screen.x <= 0 || screen.y <= 0) return;
+    std::vector<GlyphQuad> glyphs;
+    const float s = lineHeight;
+    const float margin = 0.6f;  // of a line, around the text
+    const Font::Box box = font.layout(text, 1, glyphs, (screen.x - 4.f * s) / s);
+    if (glyphs.empty()) return;
+    // Centred across, its plate's bottom a line above the screen's bottom.
+    const float cx = screen.x * 0.5f, cy = s * (1.f + margin) + (box.y1 - box.y0) * s * 0.5f;
+    auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, uint32_t rgba) {
+        x0 = cx + x0 * s, x1 = cx + x1 * s, y0 = cy + y0 * s, y1 = cy + y1 * s;
+        list.vertices.push_back({x0, y0, 0, u0, v1, rgba});
+        list.vertices.push_back({x1, y0, 0, u1, v1, rgba});
+        list.vertices.push_back({x1, y1, 0, u1, v0, rgba});
+        list.vertices.push_back({x0, y1, 0, u0, v0, rgba});
+    };
+    list.passes.push_back({screenProjection(screen), uint32_t(list.batches.size()), 1});
+    list.batches.push_back({Texture::Font, uint32_t(list.vertices.size() / 4), 0});
+    const Vec2 st = font.solidTexel();
+    quad(box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin, st.x, st.y, st.x, st.y,
+         packColor({0.05f, 0.06f, 0.08f, 0.82f}));
+    const uint32_t white = packColor({1, 1, 1, 1});
+    for (const GlyphQuad& g : glyphs) quad(g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1, white);
+    list.batches.back().quadCount = uint32_t(list.vertices.size() / 4) - list.batches.back().firstQuad;
 }
 
 }  // namespace engine

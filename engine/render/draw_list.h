@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -82,6 +83,10 @@ struct DrawList {
     }
 };
 
+// Adds a note over everything else in the list, outside the world: white lines of text on a dark
+// plate, centred near the bottom of the screen (pixels), letters lineHeight pixels apart.
+void appendScreenNote(DrawList& list, const Font& font, Vec2 screen, std::string_view text, float lineHeight);
+
 // The most quads one batch holds (16-bit vertex indices).
 inline constexpr uint32_t kMaxQuadsPerBatch = 16384;
 
@@ -93,7 +98,8 @@ public:
 
     // Uses the world's screen size (World::screenSize), the one the cameras' pointer rays use.
     // When the screen size or its safe area changed since the last build, every scaled screen
-    // layer and UiRect is laid out again (a rectangle lays itself out when it is created).
+    // layer and UiRect is laid out again (a rectangle lays itself out when it is created), unless
+    // the world lays itself out as its frames start (followScreenChanges).
     void build(World& world, DrawList& out);
 
 private:
@@ -107,7 +113,6 @@ private:
         uint32_t info = UINT32_MAX;     // in infos_, with DrawList::keepItems
     };
     struct Walk;
-    void relayout(World& world);
 
     const SpriteAtlas& atlas_;
     const Font& font_;

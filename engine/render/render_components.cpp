@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -112,6 +114,57 @@ ScreenLayer* screenLayerOf(ObjectRef o) {
 float screenLayerUnit(ObjectRef o) {
     const ScreenLayer* layer = screenLayerOf(o);
     return layer ? layer->unit() : 1.f;
+}
+
+namespace {
+// The screen the layout was made for, checked as each frame starts.
+struct ScreenFollower : WorldPart {
+    Vec2 screen;
+    ScreenInsets insets;
+    void frameStarts(World& world) override {
+        if (world.screenSize() == screen && world.safeArea() == insets) return;
+        screen = world.screenSize();
+        insets = world.safeArea();
+        layOutScreen(world);
+    }
+};
+
+ScreenFollower* followerOf(const World& world) {
+    for (const auto& part : world.parts())
+        if (auto* f = dynamic_cast<ScreenFollower*>(part.get())) return f;
+    return nullptr;
+}
+}  // namespace
+
+void layOutScreen(World& world) {
+    const ComponentType* rectT = &ComponentRegistry::typeOf<UiRect>();
+    for (ObjectRef root : world.roots())
+        if (ScreenLayer* layer = root.getComponent<ScreenLayer>()) layer->fit();
+    std::vector<uint32_t> stack;
+    for (ObjectRef root : world.roots()) {
+        stack.push_back(root.id().index);
+        while (!stack.empty()) {
+            uint32_t i = stack.back();
+            stack.pop_back();
+            const World::ObjectData& d = world.data(world.ref(i).id());
+            if (world.isAsset(world.ref(i).id())) continue;
+            for (ComponentId cid : d.components)
+                if (Component* c = world.component(cid); c && &c->type() == rectT) static_cast<UiRect*>(c)->layout();
+            // Parents before children: push children in reverse so they are visited in order.
+            for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) stack.push_back(*it);
+        }
+    }
+}
+
+void followScreenChanges(World& world) {
+    ScreenFollower* f = followerOf(world);
+    if (!f) f = &static_cast<ScreenFollower&>(world.addPart(std::make_unique<ScreenFollower>()));
+    f->screen = world.screenSize();
+    f->insets = world.safeArea();
+}
+
+bool followsScreenChanges(const World& world) {
+    return followerOf(world) != nullptr;
 }
 
 void UiRect::layout() {

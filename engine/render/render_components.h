@@ -172,6 +172,17 @@ bool screenPointOf(const World& world, ObjectRef o, Vec2& at);
 // sprite of its own size, or one behind the camera.
 bool screenRectOf(const World& world, const SpriteRenderer& sprite, Vec2& lowerLeft, Vec2& upperRight);
 
+// Lays every scaled screen layer and rectangle of the world out again for the screen's size and
+// safe area now (parents before children).
+void layOutScreen(World& world);
+// From now on the world lays its screen out again at the start of the first frame after the
+// screen's size or safe area changed from what it is now, before any of the frame's work reads a
+// rectangle (a window or page that changes size, and the replay of such a session, which draws
+// nothing). Drawing then leaves the layout alone: what the game sees never depends on whether a
+// frame was drawn. Without it, drawing lays the screen out when it finds the screen changed.
+void followScreenChanges(World& world);
+bool followsScreenChanges(const World& world);
+
 // Scene units per atlas pixel for sprites drawn at their own size.
 inline constexpr float kPixelsPerUnit = 64.f;
 

@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -27,6 +29,7 @@ struct GameView::Impl {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderPrep> prep;
     DrawList list;
+    std::string note;
 
     ~Impl() {
         if (window && context) SDL_GL_MakeCurrent(window, context);
@@ -91,7 +94,13 @@ void GameView::draw(World& world) {
     if (!m.prep) return;
     m.prep->build(world, m.list);
     Vec2 s = drawableSize();
+    // The note's letters are a size a reader finds at arm's length: a 40th of the screen's height.
+    if (!m.note.empty()) appendScreenNote(m.list, m.font, s, m.note, std::max(18.f, s.y / 40.f));
     m.renderer->draw(m.list, int(s.x), int(s.y));
+}
+
+void GameView::setNote(std::string text) {
+    impl_->note = std::move(text);
 }
 
 void GameView::draw(const DrawList& list) {
@@ -179,7 +188,29 @@ bool takeFaultScreenshot(const World& world, const std::string& fault, const std
 
 // ------------------------------------------------------------------ the app
 
-DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(options_.app) {}
+namespace {
+AppOptions withRecording(const DesktopOptions& o) {
+    AppOptions app = o.app;
+    if (o.record && !app.record) {
+        RecordOptions r;
+        r.platform = "desktop";
+        r.build = o.build;
+        app.record = r;
+    }
+    return app;
+}
+}  // namespace
+
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(withRecording(options_)) {}
+
+std::string DesktopApp::recordingNote() {
+    SessionRecorder* r = core_.recorder();
+    if (!r) return "This session is not recorded (there is no data folder to keep it in).";
+    r->flush();
+    std::string note = "This session is recorded in\n" + r->file().string();
+    if (!r->stopped().empty()) note += "\n(the recording stopped: " + r->stopped() + ")";
+    return note;
+}
 
 DesktopApp::~DesktopApp() {
     core_.shutdown();
@@ -227,6 +258,7 @@ int DesktopApp::run() {
     std::unique_ptr<FaultScreen> faultScreen;
 
     auto last = Clock::now();
+    Clock::time_point noteUntil{};
     bool running = true;
     int64_t frames = 0;
     while (running && (options_.maxFrames < 0 || frames < options_.maxFrames)) {
@@ -240,6 +272,20 @@ int DesktopApp::run() {
                 view_.toggleFullscreen();
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && faultScreen)
                 running = false;
+            else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F9 && !e.key.repeat) {
+                // Where the recording is, for a player who wants to send it: printed, and shown
+                // over the game for a while (outside the world, which the recording replays).
+                if (noteUntil != Clock::time_point{}) {
+                    view_.setNote({});
+                    noteUntil = {};
+                } else {
+                    std::string note = recordingNote();
+                    std::printf("%s\n", note.c_str());
+                    std::fflush(stdout);
+                    view_.setNote(note + "\n(F9 hides this)");
+                    noteUntil = Clock::now() + std::chrono::seconds(15);
+                }
+            }
             int ww = 0, wh = 0;
             SDL_GetWindowSize(static_cast<SDL_Window*>(view_.nativeWindow()), &ww, &wh);
             input.handle(e, {float(ww), float(wh)}, world.screenSize());
@@ -250,6 +296,10 @@ int DesktopApp::run() {
         last = now;
         if (core_.fault().empty()) {
             core_.step(frames == 0 ? 1.f / 60.f : dt);
+            if (noteUntil != Clock::time_point{} && now > noteUntil) {
+                view_.setNote({});
+                noteUntil = {};
+            }
             // A frame that loaded a scene is not shown: the last picture stays until the new
             // scene's components have started.
             if (world.readyToDraw()) {
@@ -259,7 +309,11 @@ int DesktopApp::run() {
         }
         // The game stops where it could not go on and says why until the window is closed.
         if (!core_.fault().empty()) {
-            if (!faultScreen) faultScreen = std::make_unique<FaultScreen>(core_.fault(), world.systemLanguage(), true);
+            if (!faultScreen) {
+                faultScreen = std::make_unique<FaultScreen>(core_.fault(), world.systemLanguage(), true);
+                // The session's recording holds what led here: F9 says where it is.
+                if (SessionRecorder* r = core_.recorder()) r->flush();
+            }
             view_.draw(faultScreen->world(view_.font(), view_.drawableSize()));
             view_.present();
         }

@@ -43,6 +43,8 @@ public:
     void present();
     // The pixels of the last draw, first row at the top.
     Image readPixels() const;
+    // A note drawn over the game, outside the world, until cleared with an empty text.
+    void setNote(std::string text);
     void toggleFullscreen();
     bool fullscreen() const;
     size_t drawCalls() const;
@@ -70,6 +72,9 @@ struct DesktopOptions {
     int height = 720;
     bool fullscreen = false;
     int64_t maxFrames = -1;  // stop after this many frames (tests, measuring); -1: until closed
+    // Records the session into the data folder (engine/replay), named as this build; F9 shows where.
+    bool record = true;
+    std::string build = "unknown";
     // Called once the scene has loaded, before the first frame (the game adds what a start
     // outside its boot scene lacks).
     std::function<void(HeadlessApp&)> started;
@@ -88,6 +93,8 @@ public:
     HeadlessApp& core() { return core_; }
     // Real time from the start of run() to the first frame shown, in seconds.
     double startupSeconds() const { return startupSeconds_; }
+    // What F9 shows and prints: where the session's recording is (a player who hit a fault sends it).
+    std::string recordingNote();
 
 private:
     DesktopOptions options_;

@@ -110,7 +110,34 @@ HeadlessApp::~HeadlessApp() {
 }
 
 bool HeadlessApp::start(const std::string& scene) {
+    // What the game sees of the screen must not depend on whether frames are drawn, or a
+    // session drawn in a window would not replay without one.
+    followScreenChanges(world_);
+    if (options_.record && !recorder_) startRecording(scene);
     return world_.loadSceneNow(scene);
+}
+
+void HeadlessApp::startRecording(const std::string& scene) {
+    RecordOptions o = *options_.record;
+    std::string error;
+    if (o.file.empty()) {
+        std::filesystem::path folder = o.folder;
+        if (folder.empty() && store_->backend()) folder = store_->backend()->folder();
+        if (folder.empty()) {
+            logInfo("this session is not recorded: there is no data folder to keep it in");
+            return;
+        }
+        o.file = newRecordingFile(folder, o.policy, error);
+        if (o.file.empty()) {
+            logError("this session is not recorded: " + error);
+            return;
+        }
+    }
+    recorder_ = std::make_unique<SessionRecorder>(world_, std::move(o));
+    if (!recorder_->begin(scene, options_.seed, error)) {
+        logError("this session is not recorded: " + error);
+        recorder_.reset();
+    }
 }
 
 void HeadlessApp::step(float dt) {
@@ -158,10 +185,13 @@ void HeadlessApp::step(float dt) {
                 break;
         }
     }
+    if (recorder_) recorder_->beforeFrame(dt);
     world_.frame(dt);
+    if (recorder_) recorder_->afterFrame();
 }
 
 bool HeadlessApp::shutdown() {
+    if (recorder_) recorder_->finish();
     if (!store_ || store_->flush(true)) return true;
     if (!toldLoss_) {
         std::string why = store_->backend() ? store_->backend()->failure() : std::string();

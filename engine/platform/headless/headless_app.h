@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/replay/session_recorder.h"
 #include "engine/store/file_store.h"
 
 namespace engine {
@@ -48,6 +49,8 @@ struct AppOptions {
     std::function<std::unique_ptr<StoreBackend>()> storeBackend;
     uint64_t seed = 1;
     AssetPaths assets = AssetPaths::standard();
+    // Records the session from its start (engine/replay); unset: no recording.
+    std::optional<RecordOptions> record;
 
     // A run that keeps its store in memory (tests, benchmarks).
     static AppOptions inMemory(uint64_t seed = 1) {
@@ -68,7 +71,8 @@ public:
     Store& store() { return *store_; }
     PhysicsWorld& physics() { return physics_; }
 
-    // Loads the named scene now; false (with the loader's message logged) when it cannot.
+    // Loads the named scene now; false (with the loader's message logged) when it cannot. With
+    // options.record the session's recording begins here, before the scene loads.
     bool start(const std::string& scene);
     // Why the game cannot go on, empty while it can: a step of the program's start that failed
     // (stop()) or a scene that could not be loaded, at the start or later. It has been logged
@@ -84,10 +88,12 @@ public:
     }
     // One frame with the given real time.
     void step(float dt);
-    // Writes the store out (also done at the end of every frame that changed it). False, said
-    // once, when what changed cannot be written: the progress since the last save that went
-    // through is lost.
+    // Writes the store out (also done at the end of every frame that changed it) and closes the
+    // session's recording. False, said once, when what changed cannot be written: the progress
+    // since the last save that went through is lost.
     bool shutdown();
+    // The session's recording, or null when it is not recorded.
+    SessionRecorder* recorder() { return recorder_.get(); }
 
 private:
     AppOptions options_;
@@ -100,6 +106,8 @@ private:
     size_t next_ = 0;
     std::string fault_;
     bool toldLoss_ = false;
+    std::unique_ptr<SessionRecorder> recorder_;
+    void startRecording(const std::string& scene);
 };
 
 }  // namespace engine
