@@ -319,6 +319,30 @@ try {
   console.log(`battle: ${((f1 - f0) * 1000 / (Date.now() - t0)).toFixed(1)} frames per second in headless Chromium`);
   await page.screenshot({ path: path.join(shots, "8-battle.png") });
 
+  // ---- the session's recording: the page's small link saves it from the page's storage, and the
+  // desktop runner, when built, replays it (a browser build's maths may differ from g++'s in the
+  // last bits: the runner says so, and where the replay drifts, if it does)
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click("#recording")]);
+  const savedRecording = path.join(shots, download.suggestedFilename());
+  await download.saveAs(savedRecording);
+  const recordingBytes = fs.readFileSync(savedRecording);
+  check(recordingBytes.subarray(0, 20).toString() === "arrowstand replay 1\n" && /^replay-\d{8}-\d{6}(_\d\d)?\.replay$/.test(download.suggestedFilename()),
+        `the page's link saves the session's recording (${download.suggestedFilename()}, ${recordingBytes.length} bytes)`);
+  for (const runner of ["build/release/arrowstand-runner", "build/debug/arrowstand-runner"]) {
+    if (!fs.existsSync(runner)) continue;
+    let out = "", status = 0;
+    try {
+      out = execFileSync(runner, ["--replay", savedRecording], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+    } catch (e) {
+      out = String(e.stdout || "") + String(e.stderr || "");
+      status = e.status;
+    }
+    const lines = out.trim().split("\n").filter((l) => l.startsWith("replay:"));
+    check(status !== 2 && /the browser game's session/.test(out), `${runner} replays the browser's recording (status ${status})`);
+    console.log(lines.map((l) => "  " + l).join("\n"));
+    break;
+  }
+
   // ---- a notch on the left (the page's safe-area insets): the HUD and the walk stick move clear
   const notch = 44, bar = 16;
   const clearOf = async () => [await onScreen("b_hunter"), await onScreen("JoystickBase1"), await onScreen("b_pause")];

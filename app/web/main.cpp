@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/version/build_id.h"
 #include "engine/core/log.h"
 #include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_store.h"
@@ -44,6 +45,7 @@ int main() {
     engine::WebOptions options;
     options.scene = startScene();
     options.app.storeBackend = [] { return std::make_unique<engine::LocalStorageStoreBackend>(); };
+    options.build = buildIdentity();
     // The app lives as long as the page: the browser calls its frames after main returns.
     auto* app = new engine::WebApp(options);
     // The statistics log goes into the data folder, which the page mirrors into local storage

@@ -94,8 +94,8 @@ void GameView::draw(World& world) {
     if (!m.prep) return;
     m.prep->build(world, m.list);
     Vec2 s = drawableSize();
-    // The note's letters are a size a reader finds at arm's length: a 40th of the screen's height.
-    if (!m.note.empty()) appendScreenNote(m.list, m.font, s, m.note, std::max(18.f, s.y / 40.f));
+    // The note reads at arm's length: its lines a 34th of the screen's height apart.
+    if (!m.note.empty()) appendScreenNote(m.list, m.font, s, m.note, std::max(18.f, s.y / 34.f));
     m.renderer->draw(m.list, int(s.x), int(s.y));
 }
 
@@ -204,11 +204,15 @@ AppOptions withRecording(const DesktopOptions& o) {
 DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), core_(withRecording(options_)) {}
 
 std::string DesktopApp::recordingNote() {
+    const bool russian = core_.world().systemLanguage() == "Russian";
     SessionRecorder* r = core_.recorder();
-    if (!r) return "This session is not recorded (there is no data folder to keep it in).";
+    if (!r)
+        return russian ? "Эта игра не записывается (нет папки данных, где хранить запись)."
+                       : "This session is not recorded (there is no data folder to keep it in).";
     r->flush();
-    std::string note = "This session is recorded in\n" + r->file().string();
-    if (!r->stopped().empty()) note += "\n(the recording stopped: " + r->stopped() + ")";
+    std::string note = (russian ? "Эта игра записывается в\n" : "This session is recorded in\n") + r->file().string();
+    if (!r->stopped().empty())
+        note += (russian ? "\n(запись остановлена: " : "\n(the recording stopped: ") + r->stopped() + ")";
     return note;
 }
 
@@ -282,7 +286,8 @@ int DesktopApp::run() {
                     std::string note = recordingNote();
                     std::printf("%s\n", note.c_str());
                     std::fflush(stdout);
-                    view_.setNote(note + "\n(F9 hides this)");
+                    const bool russian = world.systemLanguage() == "Russian";
+                    view_.setNote(note + (russian ? "\n(F9 скрывает это)" : "\n(F9 hides this)"));
                     noteUntil = Clock::now() + std::chrono::seconds(15);
                 }
             }

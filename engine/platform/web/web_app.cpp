@@ -360,7 +360,8 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
         m->input->releaseEverything();
         // A phone may close a page in the background without warning: what changed is kept now.
         m->app.core().store().flush(true);
-        m->app.keepFiles();
+        m->app.keepRecording();
+        m->app.keepFiles(true);
     }
     return EM_FALSE;
 }
@@ -368,10 +369,18 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 const char* onUnload(int, const void*, void* user) {
     auto* m = static_cast<WebApp::Impl*>(user);
     m->app.core().shutdown();
-    m->app.keepFiles();
+    m->app.keepFiles(true);
     return nullptr;
 }
 }  // namespace
+
+// The page's link to the latest recording asks for it: the session's recording, written out and
+// kept in local storage now, by its name there (empty when the session is not recorded).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_keep_recording() {
+    static std::string out;
+    out = g_impl ? g_impl->app.keepRecording() : std::string();
+    return out.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* arrowstand_object_position(const char* name) {
     static std::string out;
@@ -479,10 +488,33 @@ WebOptions withPictureFolder(WebOptions o) {
     o.app.assets.addRoot(kPictureFolder);
     return o;
 }
+
+AppOptions withRecording(const WebOptions& o) {
+    AppOptions app = o.app;
+    if (o.record && !o.dataFolder.empty() && !app.record) {
+        RecordOptions r;
+        r.folder = o.dataFolder;
+        r.policy = RecordingsPolicy::forPageStorage();
+        r.platform = "web";
+        r.build = o.build;
+        app.record = r;
+    }
+    return app;
+}
 }  // namespace
 
 WebApp::WebApp(WebOptions options)
-    : options_(withPictureFolder(std::move(options))), files_(restoredFolder(options_)), core_(options_.app) {}
+    : options_(withPictureFolder(std::move(options))),
+      files_(restoredFolder(options_)),
+      core_(withRecording(options_)) {}
+
+std::string WebApp::keepRecording() {
+    SessionRecorder* r = core_.recorder();
+    if (!r) return {};
+    r->flush();
+    keepFiles(true);
+    return r->file().filename().string();
+}
 
 WebApp::~WebApp() {
     if (g_impl == impl_.get()) {

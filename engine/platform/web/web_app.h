@@ -19,6 +19,10 @@ struct WebOptions {
     // The game's data folder in the page's file system, mirrored into local storage (empty:
     // none). It becomes the app's data directory.
     std::string dataFolder = "/data";
+    // Records the session into the data folder (engine/replay), named as this build; the page's
+    // link saves the latest recording.
+    bool record = true;
+    std::string build = "unknown";
 };
 
 class WebApp {
@@ -30,10 +34,14 @@ public:
     // scene that cannot be loaded is shown on the canvas (HeadlessApp::fault) instead.
     bool start();
     HeadlessApp& core() { return core_; }
-    // Mirrors the data folder's changed files into local storage (done after every frame).
-    void keepFiles() {
-        if (files_) files_->sync();
+    // Mirrors the data folder's changed files into local storage (done after every frame; a
+    // large file, such as the session's recording, at most every few seconds unless now).
+    void keepFiles(bool now = false) {
+        if (files_) files_->sync(now);
     }
+    // Writes the session's recording out and mirrors it now; its name in the data folder (empty
+    // when the session is not recorded).
+    std::string keepRecording();
 
     struct Impl;
 

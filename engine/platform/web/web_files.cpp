@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -22,6 +23,15 @@ EM_JS(int, arrowstand_file_put, (const char* key, const uint8_t* data, int size)
         return 1;
     } catch (e) {
         return 0;
+    }
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, arrowstand_file_remove, (const char* key), {
+    try {
+        window.localStorage.removeItem(UTF8ToString(key));
+    } catch (e) {
     }
 });
 // clang-format on
@@ -98,15 +108,21 @@ int LocalStorageFolderMirror::restore() {
     return restored;
 }
 
-void LocalStorageFolderMirror::sync() {
+void LocalStorageFolderMirror::sync(bool force) {
     std::error_code ec;
+    const double clock = emscripten_get_now();
+    std::set<std::string> present;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string name = it->path().filename().string();
         if (!plainName(name)) continue;
-        Seen now{it->file_size(ec), it->last_write_time(ec)};
+        present.insert(name);
+        Seen now{it->file_size(ec), it->last_write_time(ec), clock};
         auto old = seen_.find(name);
         if (old != seen_.end() && old->second.size == now.size && old->second.time == now.time) continue;
+        if (!force && old != seen_.end() && now.size > kLargeFile &&
+            clock - old->second.mirroredAt < kLargeFileSeconds * 1000.0)
+            continue;
         std::ifstream in(it->path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         bool ok = arrowstand_file_put((kKeyPrefix + name).c_str(), bytes.data(), int(bytes.size())) != 0;
@@ -116,6 +132,16 @@ void LocalStorageFolderMirror::sync() {
             logError("the browser refused to keep " + name);
         }
         reportedFailure_ = !ok;
+    }
+    // A file the game deleted (an old recording) leaves the page's storage too.
+    if (ec) return;
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        arrowstand_file_remove((kKeyPrefix + it->first).c_str());
+        it = seen_.erase(it);
     }
 }
 

@@ -17,8 +17,13 @@ public:
 
     // Creates the folder and writes back every mirrored file. Returns how many came back.
     int restore();
-    // Mirrors the files that changed since the last call (by size and modification time).
-    void sync();
+    // Mirrors the files that changed since the last call (by size and modification time), and
+    // forgets those that are gone. A file larger than kLargeFile is mirrored at most every
+    // kLargeFileSeconds (rewriting it after every frame would cost the page its frame rate),
+    // unless now is set.
+    void sync(bool now = false);
+    static constexpr uintmax_t kLargeFile = 64 * 1024;
+    static constexpr double kLargeFileSeconds = 5.0;
     // A name the mirror takes: a plain file name, nothing that leaves the folder.
     static bool plainName(const std::string& name);
 
@@ -26,6 +31,7 @@ private:
     struct Seen {
         uintmax_t size = 0;
         std::filesystem::file_time_type time;
+        double mirroredAt = 0;  // the page's clock, ms
     };
     std::filesystem::path folder_;
     std::map<std::string, Seen> seen_;
