@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+
+#include "engine/core/file_read.h"
 
 namespace engine {
 
@@ -597,28 +597,22 @@ bool readSessionBytes(const std::vector<uint8_t>& bytes, const std::string& name
 }
 
 bool readSessionFile(const std::filesystem::path& file, SessionRecording& out, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = "cannot read " + file.string() + ": there is no such file";
-        return false;
+    FileRead read = readRegularFile(file, kMaxSessionFileBytes);
+    switch (read.result) {
+        case FileRead::Read:
+            break;
+        case FileRead::Missing:
+            error = "cannot read " + file.string() + ": there is no such file";
+            return false;
+        case FileRead::TooLarge:
+            error = file.string() + " is larger than any recording of this game (" +
+                    std::to_string(kMaxSessionFileBytes >> 20) + " MB at most)";
+            return false;
+        case FileRead::Unreadable:
+            error = "cannot read " + file.string() + ": " + read.error;
+            return false;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "cannot read " + file.string() + ": it is not a regular file";
-        return false;
-    }
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxSessionFileBytes) {
-        error = file.string() + " is larger than any recording of this game (" +
-                std::to_string(kMaxSessionFileBytes >> 20) + " MB at most)";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        error = "cannot read " + file.string();
-        return false;
-    }
+    const std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
     return readSessionBytes(bytes, file.string(), out, error);
 }
 
