@@ -361,10 +361,13 @@ public:
                 fail(label(e) + " stands out too little from what is behind it: " + figures + buf);
             }
             if (report_) {
-                char row[400];
+                std::string oneLine = e.text;  // a row of the table whatever the text's lines
+                std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+                std::replace(oneLine.begin(), oneLine.end(), '\t', ' ');
+                char row[600];
                 std::snprintf(row, sizeof row, "%s\t%s\t%s\t%s\t%s\t%.1f\t%.2f\t%.2f\t%s\t%s\t%s\n", state.c_str(),
-                              shape_.name.c_str(), lang_.code, e.name.c_str(), e.text.c_str(), e.capPixels, share * 100,
-                              m.contrast, rgbText(m.text).c_str(), rgbText(m.behind).c_str(),
+                              shape_.name.c_str(), lang_.code, e.name.c_str(), oneLine.c_str(), e.capPixels,
+                              share * 100, m.contrast, rgbText(m.text).c_str(), rgbText(m.behind).c_str(),
                               passing ? "passing" : (e.inField ? "field" : "layout"));
                 *report_ << row;
             }
