@@ -30,7 +30,7 @@ bool finite(Vec3 v) {
 // farther one lies |c| + e from 0 on each axis.
 bool finiteCorners(Vec3 c, Vec3 e) {
     constexpr float kMax = std::numeric_limits<float>::max();
-    return (std::fabs(c.x) + e.x <= kMax) & (std::fabs(c.y) + e.y <= kMax) & (std::fabs(c.z) + e.z <= kMax);
+    return std::fabs(c.x) + e.x <= kMax && std::fabs(c.y) + e.y <= kMax && std::fabs(c.z) + e.z <= kMax;
 }
 
 const ComponentType& boxType() {
@@ -628,7 +628,7 @@ void PhysicsWorld::recordContacts() {
         } while (ended == kEnd);
         const uint64_t gens = uint64_t(colliders_[t.a].gen) << 32 | colliders_[t.b].gen;
         const bool fresh = t.key != last;  // a pair found twice counts once
-        const bool touched = (previous[j].key == t.key) & (previous[j].gens == gens);
+        const bool touched = previous[j].key == t.key && previous[j].gens == gens;
         last = t.key;
         current_[kept] = {t.key, gens};
         began_[begun] = t;

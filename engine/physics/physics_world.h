@@ -87,7 +87,7 @@ private:
     struct Rect {
         float lox, loy, hix, hiy;
         // All four sides at once, one branch for the caller.
-        bool meets(const Rect& o) const { return (lox <= o.hix) & (o.lox <= hix) & (loy <= o.hiy) & (o.loy <= hiy); }
+        bool meets(const Rect& o) const { return lox <= o.hix && o.lox <= hix && loy <= o.hiy && o.loy <= hiy; }
         Rect merged(const Rect& o) const {
             return {o.lox < lox ? o.lox : lox, o.loy < loy ? o.loy : loy, o.hix > hix ? o.hix : hix,
                     o.hiy > hiy ? o.hiy : hiy};
