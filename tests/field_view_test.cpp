@@ -51,6 +51,21 @@ struct Field {
         // The camera settles (3 s) and glides to its rest beside the standing hero.
         run(6.f);
     }
+    // Where the two joysticks are drawn at rest (ring and knob): what they cover of the field.
+    std::vector<Box> sticks() {
+        std::vector<Box> boxes;
+        for (const char* name : {"JoystickBase1", "Stick1", "JoystickBase2", "Stick2"}) {
+            ObjectRef o = w.find(name);
+            EXPECT_TRUE(o) << name;
+            if (o) boxes.push_back(drawnBox(w, o));
+        }
+        return boxes;
+    }
+    bool underAStick(const Box& b) {
+        for (const Box& s : sticks())
+            if (b.overlaps(s)) return true;
+        return false;
+    }
     void run(float seconds) {
         for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
     }
@@ -117,6 +132,8 @@ TEST(FieldView, EveryAllySpotIsOnTheScreenAtEveryZoomAndShape) {
                     EXPECT_TRUE(b.inside(float(shape.width), float(shape.height)))
                         << where << ": " << s.button << " at x " << s.at.x << " covers pixels " << b.x0 << ".." << b.x1
                         << " x " << b.y0 << ".." << b.y1;
+                    EXPECT_FALSE(f.underAStick(b))
+                        << where << ": a joystick covers the " << s.button << " at x " << s.at.x;
                 }
                 ally.remove();
                 f.run(kFrame);
@@ -127,7 +144,7 @@ TEST(FieldView, EveryAllySpotIsOnTheScreenAtEveryZoomAndShape) {
 
 TEST(FieldView, AnEnemyWalkingInIsInSightWellBeforeAnyShotReachesIt) {
     std::string table =
-        "seconds in sight (and clear of the walk stick) before the first shooter's reach, fastest enemy, zoom 1 / 2 / "
+        "seconds in sight (and clear of the joysticks) before the first shooter's reach, fastest enemy, zoom 1 / 2 / "
         "3:";
     for (Shape shape : kShapes) {
         table += "\n  " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + ":";
@@ -149,28 +166,28 @@ TEST(FieldView, AnEnemyWalkingInIsInSightWellBeforeAnyShotReachesIt) {
             ObjectRef enemy = f.app.loader().instantiatePrefab(f.w, "enemies/" + kind);
             enemy.setParent(f.w.find("Enemys"), false);
             enemy.setPosition(f.spawnPoint);
-            // Also when it comes out from behind the walk stick's ring (shown, not judged: the ring
-            // is see-through).
-            const Box ring = drawnBox(f.w, f.w.find("JoystickBase1"));
-            double seen = -1, clear = -1;
+            // The frames it is in sight, and those of them it is also clear of both joysticks
+            // (drawn see-through, but a thumb rests on them).
+            int seen = 0, clear = 0;
             const Vec2 screen = f.w.screenSize();
             for (int i = 0; i < 60 * 60 && enemy.position().x < reachX; ++i) {
                 f.app.step(kFrame);
                 const Box b = drawnBox(f.w, enemy);
-                if (seen < 0 && b.inside(screen.x, screen.y)) seen = f.w.scaledTime();
-                if (clear < 0 && b.inside(screen.x, screen.y) && (b.x0 > ring.x1 || b.y0 > ring.y1))
-                    clear = f.w.scaledTime();
+                if (!b.inside(screen.x, screen.y)) continue;
+                ++seen;
+                if (!f.underAStick(b)) ++clear;
             }
             ASSERT_GE(enemy.position().x, reachX) << "the enemy walks into reach";
-            // Never seen before it is in reach: no time in sight at all.
-            const float inSight = seen < 0 ? 0.f : float(f.w.scaledTime() - seen);
-            const float inTheOpen = clear < 0 ? 0.f : float(f.w.scaledTime() - clear);
+            const float inSight = float(seen) * kFrame, inTheOpen = float(clear) * kFrame;
             char cell[32];
             std::snprintf(cell, sizeof cell, " %.1f (%.1f)", inSight, inTheOpen);
             table += cell;
             EXPECT_GE(inSight, kLeastSecondsInSight)
                 << shape.width << "x" << shape.height << " zoom " << zoom << ": a " << kind << " is in sight for "
                 << inSight << " s before it walks into reach at x " << reachX;
+            EXPECT_GE(inTheOpen, kLeastSecondsInSight)
+                << shape.width << "x" << shape.height << " zoom " << zoom << ": a " << kind
+                << " is clear of the joysticks for " << inTheOpen << " s before it walks into reach at x " << reachX;
         }
     }
     std::printf("%s\n", table.c_str());

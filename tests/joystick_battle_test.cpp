@@ -262,6 +262,7 @@ TEST(JoystickBattle, TheDeathScreenPutsTheJoysticksAwayAndARevivePutsThemBack) {
     Input& in = w.input();
     Joystick& right = joystick(b, "JoystickRight");
     Joystick& left = joystick(b, "JoystickLeft");
+    b.run(1);  // the rests once the hero has sized the joysticks' rectangles
     Vec3 restBase = right.base.position();
     in.setAxis("Horizontal", -1);  // a key held down all through
     killHero(b);

@@ -321,3 +321,55 @@ TEST(Joystick, BaseAndKnobScaleWithTheScreenHeight) {
     EXPECT_EQ(s.base2.localPosition(), rest);
     EXPECT_EQ(s.stick2.localScale(), (Vec3{1, 1, 1}));
 }
+
+// With a smaller ring at rest the stick is a small mark at its rest place: a finger that lands
+// gets the full ring and knob where it lands, a scripted value moves the knob within the small
+// ring, and a rest measured from the rectangle's right corner keeps its distance from the
+// screen's right edge whatever the rectangle's width.
+TEST(Joystick, ARingSmallAtRestGrowsUnderTheFingerAndKeepsToItsSide) {
+    World w;
+    Sticks s(w);
+    ObjectRef ring = w.create("Ring2", s.base2), knob = w.create("Knob2", s.stick2);
+    s.jr->ring = ring;
+    s.jr->drawnKnob = knob;
+    s.jr->ringRadius = 100;
+    s.jr->knobRadius = 50;
+    s.jr->restRingRadius = 40;
+    s.jr->restAnchor = {1, 0};
+    s.base2.setLocalPosition({-150, 60, 0});
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.base2.position().x, kW - 150) << "measured from the rectangle's right side";
+    EXPECT_FLOAT_EQ(s.base2.position().y, 60);
+    EXPECT_FLOAT_EQ(s.jr->drawnRingRadius(), 40);
+    EXPECT_FLOAT_EQ(ring.lossyScale().x, 0.4f);
+    EXPECT_FLOAT_EQ(knob.lossyScale().x, 0.4f);
+
+    const Vec2 at{800, 400};
+    w.input().touchDown(1, at);
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.jr->drawnRingRadius(), 100) << "full size under the finger";
+    EXPECT_FLOAT_EQ(ring.lossyScale().x, 1);
+    EXPECT_FLOAT_EQ(knob.lossyScale().x, 1);
+    EXPECT_EQ(Vec2(ring.position().x, ring.position().y), at);
+    w.input().touchMove(1, at + Vec2{kFull, 0});
+    w.frame(0.016f);
+    EXPECT_NEAR(knob.position().x - ring.position().x, 50, 1e-3f) << "the knob on the full ring's rim";
+    w.input().touchUp(1, at + Vec2{kFull, 0});
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.jr->drawnRingRadius(), 40) << "small again at rest";
+    EXPECT_FLOAT_EQ(ring.position().x, kW - 150);
+
+    w.input().setAxis("Horizontal2", 1);
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.jr->drawnRingRadius(), 40) << "no finger, no growing";
+    EXPECT_NEAR(knob.position().x - ring.position().x, 20, 1e-3f) << "the knob on the small ring's rim";
+    EXPECT_NEAR(s.axis("Horizontal2"), 1, 1e-6f) << "with the drag's full value";
+    w.input().setAxis("Horizontal2", 0);
+
+    // A wider rectangle (a wider screen) keeps the rest as far from its right side.
+    auto* rect = s.right.getComponent<UiRect>();
+    rect->size.x += 300;
+    rect->anchoredPosition.x -= 300;
+    w.frame(0.016f);
+    EXPECT_FLOAT_EQ(s.base2.position().x, kW - 150);
+}

@@ -55,11 +55,24 @@ void Joystick::captureRest() {
         baseScale_ = base.localScale();
     }
     if (knob) knobScale_ = knob.localScale();
+    if (ring) ringScale_ = ring.localScale();
+    if (drawnKnob) drawnKnobScale_ = drawnKnob.localScale();
     if (held) held.setActive(false);
+    release();  // at the rest place, drawn as at rest
 }
 
 Vec3 Joystick::restPlace() const {
-    return {baseRest_.x * screenScale_, baseRest_.y * screenScale_, baseRest_.z};
+    Vec3 p{baseRest_.x * screenScale_, baseRest_.y * screenScale_, baseRest_.z};
+    if (const auto* rect = object().getComponent<UiRect>()) {
+        p.x += (restAnchor.x - rect->pivot.x) * rect->size.x;
+        p.y += (restAnchor.y - rect->pivot.y) * rect->size.y;
+    }
+    return p;
+}
+
+float Joystick::drawnRingRadius() const {
+    const bool small = mode_ != Mode::Finger && restRingRadius > 0.f;
+    return (small ? restRingRadius : ringRadius) * screenScale_;
 }
 
 void Joystick::fitScreen(Vec2 screen) {
@@ -112,7 +125,9 @@ void Joystick::placeKnob(Vec2 point) {
 void Joystick::placeLooks() {
     if (!ring && !drawnKnob) return;
     Vec2 centre = basePoint();
-    float r = ringRadius * screenScale_;
+    const float r = drawnRingRadius();
+    // The pictures are drawn at the ring's size now: smaller at rest, full under a finger.
+    const float shrink = ringRadius > 0.f ? r / (ringRadius * screenScale_) : 1.f;
     // Out of view when hidden; otherwise whole on the screen, as far as the screen is large.
     if (!hidden && r > 0.f) {
         Vec2 screen = world().screenSize();
@@ -121,15 +136,18 @@ void Joystick::placeLooks() {
         };
         centre = {keepIn(centre.x, screen.x), keepIn(centre.y, screen.y)};
     }
+    auto shrunk = [shrink](Vec3 s) { return Vec3{s.x * shrink, s.y * shrink, s.z}; };
     if (ring) {
         Vec3 p = ring.position();
         ring.setPosition({centre.x, centre.y, p.z});
+        ring.setLocalScale(shrunk(ringScale_));
     }
     if (drawnKnob) {
-        float reach = std::max(0.f, ringRadius - knobRadius) * screenScale_;
+        float reach = std::max(0.f, ringRadius - knobRadius) * screenScale_ * shrink;
         Vec2 k = centre + (r > 0.f ? clampLength(knobOffset_, reach) : knobOffset_);
         Vec3 p = drawnKnob.position();
         drawnKnob.setPosition({k.x, k.y, p.z});
+        drawnKnob.setLocalScale(shrunk(drawnKnobScale_));
     }
 }
 

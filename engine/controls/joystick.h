@@ -12,11 +12,15 @@
 //          drawn at the base, moved no more than it takes to keep it whole on the screen (a
 //          finger that lands near an edge); the drawn knob follows the knob but stays within
 //          the ring. The base and the knob themselves keep the drag's full travel for the axes
-//          and for whoever measures the drag between them.
+//          and for whoever measures the drag between them. With restRingRadius set, the ring
+//          and the drawn knob are drawn that much smaller while no finger holds the joystick (a
+//          small mark at the rest place), and grow to their full size where a finger lands.
 //
 // Screen sizes: with referenceHeight set, the base and knob are drawn at their set size, and the
-// base rests at its set place (from the rectangle's corner), on a screen that many pixels high;
-// on other screens both scale with the screen's height, as the drag length does.
+// base rests at its set place, on a screen that many pixels high; on other screens both scale
+// with the screen's height, as the drag length does. The set place is measured from the point
+// restAnchor of the rectangle (0..1 of its size: (0, 0) its lower-left corner, (1, 0) its
+// lower-right one), so that a stick can keep its distance from either side of the screen.
 //
 // Values: the axes report (knob - base) / fullDrag, length at most 1, 0 when centred or
 // released, and 0 while the knob is closer to the base than the dead zone. fullDrag 0 means a
@@ -62,6 +66,8 @@ public:
     ObjectRef drawnKnob;
     float ringRadius = 0.f;        // pixels at referenceHeight (scaled like the base); 0: no ring
     float knobRadius = 0.f;        // the drawn knob's, likewise
+    float restRingRadius = 0.f;    // the ring's while no finger holds it; 0: ringRadius
+    Vec2 restAnchor;               // the point of the rectangle the base's rest is measured from
     float fullDrag = 0.f;          // pixels of drag for a value of 1; 0: screen height / 2.7
     float travel = 1.2f;           // how far the knob may leave the base, in full drags
     float deadZone = 0.f;          // points of drag that still report 0
@@ -72,6 +78,9 @@ public:
     float referenceHeight = 0.f;  // pixels; 0: the base and knob keep their size on every screen
 
     bool isHeld() const { return mode_ != Mode::Released; }
+    // The radius the ring is drawn with now (pixels on this screen): small at rest, full under
+    // a finger.
+    float drawnRingRadius() const;
     // This frame's value (what the axes report).
     Vec2 value() const { return value_; }
     // Whether a finger holds the joystick, and which touch id it is.
@@ -95,6 +104,8 @@ public:
             .field("drawnKnob", &Joystick::drawnKnob)
             .field("ringRadius", &Joystick::ringRadius)
             .field("knobRadius", &Joystick::knobRadius)
+            .field("restRingRadius", &Joystick::restRingRadius)
+            .field("restAnchor", &Joystick::restAnchor)
             .field("fullDrag", &Joystick::fullDrag)
             .field("travel", &Joystick::travel)
             .field("deadZone", &Joystick::deadZone)
@@ -125,8 +136,9 @@ private:
     bool releaseNext_ = false;  // a tap, or a finger that went up in the frame it came down
     bool restKnown_ = false;
     bool wasHidden_ = false;
-    Vec3 baseRest_;               // the base's local position when released, at referenceHeight
-    Vec3 baseScale_, knobScale_;  // their local scales at referenceHeight
+    Vec3 baseRest_;                                      // the base's local position when released, at referenceHeight
+    Vec3 baseScale_, knobScale_;                         // their local scales at referenceHeight
+    Vec3 ringScale_{1, 1, 1}, drawnKnobScale_{1, 1, 1};  // the pictures' own local scales
     float screenScale_ = 1.f;
     Vec2 knobOffset_;  // knob - base while held
     Vec2 value_;
