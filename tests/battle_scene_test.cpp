@@ -265,3 +265,62 @@ TEST(BattleScene, RightJoystickRestsClearOfTheHero) {
         EXPECT_LE(x + radius, screen.x);
     }
 }
+
+// The hero's pace and jump belong to the battle's lengths: he walks faster than the slow kinds
+// of enemy and slower than the fast ones (so a fast enemy catches a hero who runs away), and a
+// tap on the right stick lifts him clear over the tallest enemy and back to the ground within
+// a few seconds. The tutorial's hero walks and jumps as the battle's does.
+TEST(BattleScene, TheHeroWalksAndJumpsAmongTheEnemiesAtTheBattlesScale) {
+    Battle b;
+    World& w = b.w();
+    ObjectRef hero = w.find("Hero");
+    ASSERT_TRUE(hero);
+    auto* c = hero.getComponent<Controllers>();
+    c->godMode = true;
+    float slowest = 1e9f, fastest = 0, tallest = 0;
+    for (const char* k : {"human", "human2", "human3", "lizard", "zombie", "skelet", "demon", "epic_demon", "elder",
+                          "ghost", "death", "lord"}) {
+        ObjectRef e = b.app.loader().instantiatePrefab(w, std::string("enemies/") + k);
+        e.setPosition({-60, 0, 0});
+        const float s = e.getComponent<Enemy>()->speed;
+        slowest = std::min(slowest, s), fastest = std::max(fastest, s);
+        for (auto* box : e.getComponentsInChildren<BoxCollider>()) {
+            ObjectRef o = box->object();
+            tallest = std::max(tallest, o.transformPoint(box->center + Vec3{0, box->size.y / 2, 0}).y);
+        }
+        e.remove();
+    }
+    b.app.step(1.f / 60);
+    ASSERT_GT(tallest, 1.f);
+
+    // A second of the left stick held fully left, from a standstill.
+    const float x0 = hero.position().x;
+    w.input().setAxis("Horizontal", -1);
+    for (int i = 0; i < 60; ++i) b.app.step(1.f / 60);
+    w.input().setAxis("Horizontal", 0);
+    const float pace = x0 - hero.position().x;
+    EXPECT_GT(pace, 1.5f * slowest) << "the hero outwalks the slow kinds";
+    EXPECT_LT(pace, fastest) << "the fast kinds outwalk the hero";
+    for (int i = 0; i < 120; ++i) b.app.step(1.f / 60);  // the glide dies out
+
+    std::string err;
+    b.app.setScript(parseInputScript("1 tap JoystickRight\n", err));
+    ASSERT_TRUE(err.empty()) << err;
+    float peak = 0;
+    int airborne = 0;
+    for (int i = 0; i < 600 && (airborne == 0 || c->inAir()); ++i) {
+        b.app.step(1.f / 60);
+        if (c->inAir()) ++airborne, peak = std::max(peak, hero.position().y);
+    }
+    ASSERT_GT(airborne, 0) << "the tap made the hero jump";
+    EXPECT_FALSE(c->inAir()) << "and he lands";
+    EXPECT_GT(peak, tallest) << "clear over the tallest enemy";
+    EXPECT_LT(peak, 2 * tallest) << "a hop among the figures, not a leap out of the field";
+
+    for (const char* prefab : {"hero/hero", "tutorial/hero"}) {
+        ObjectRef h = b.app.loader().instantiatePrefab(w, prefab);
+        EXPECT_FLOAT_EQ(h.getComponent<Controllers>()->Speed, c->Speed) << prefab;
+        EXPECT_FLOAT_EQ(h.getComponent<RigidBody>()->mass, hero.getComponent<RigidBody>()->mass) << prefab;
+        h.remove();
+    }
+}
