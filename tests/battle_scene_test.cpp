@@ -317,6 +317,18 @@ TEST(BattleScene, TheHeroWalksAndJumpsAmongTheEnemiesAtTheBattlesScale) {
     EXPECT_GT(peak, tallest) << "clear over the tallest enemy";
     EXPECT_LT(peak, 2 * tallest) << "a hop among the figures, not a leap out of the field";
 
+    // A hired hunter hops with the same fixed impulse within its first 25 s, as low as the hero.
+    ObjectRef hunter = b.app.loader().instantiatePrefab(w, "allies/hunter");
+    hunter.setPosition({41, 0, 0});
+    float hop = 0;
+    for (int i = 0; i < 25 * 60; ++i) {
+        b.app.step(1.f / 60);
+        hop = std::max(hop, hunter.position().y);
+    }
+    EXPECT_GT(hop, tallest / 2) << "the hunter hopped";
+    EXPECT_LT(hop, 2 * tallest) << "a hop among the figures, not a leap out of the field";
+    hunter.remove();
+
     for (const char* prefab : {"hero/hero", "tutorial/hero"}) {
         ObjectRef h = b.app.loader().instantiatePrefab(w, prefab);
         EXPECT_FLOAT_EQ(h.getComponent<Controllers>()->Speed, c->Speed) << prefab;
