@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/physics/physics_world.h"
@@ -421,6 +422,22 @@ TEST(PhysicsApp, HeadlessAppStepsPhysicsWithTheProjectMatrix) {
     for (int i = 0; i < 60 && gHeard.empty(); ++i) app.step(kDt);
     EXPECT_EQ(gHeard, (std::vector<std::string>{"arrow<-ground"}));
     EXPECT_LT(arrow.position().y, 1.5f);
+    physics::resetLayerMatrix();
+}
+
+// Worlds run at once on threads of their own (the balance report): one that starts up, and so
+// loads the matrix afresh, leaves the matrix of a world already stepping on another thread alone.
+TEST(PhysicsApp, AWorldStartingOnAnotherThreadLeavesThisThreadsMatrixAlone) {
+    physics::resetLayerMatrix();
+    ASSERT_TRUE(loadLayerMatrix(R"({"layers": {"arrow": 11, "ground": 12}, "touch": []})", "t.json"));
+    bool otherTouches = false;
+    std::thread other([&] {
+        HeadlessApp app(AppOptions::inMemory());
+        otherTouches = physics::layersCollide(11, 12);  // the project's matrix: arrows hit the ground
+    });
+    other.join();
+    EXPECT_TRUE(otherTouches);
+    EXPECT_FALSE(physics::layersCollide(11, 12)) << "the other thread's world loaded its matrix over this one";
     physics::resetLayerMatrix();
 }
 

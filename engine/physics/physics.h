@@ -106,7 +106,8 @@ std::optional<RayHit> raycast(World& world, Vec3 origin, Vec3 direction, float m
 // The first enabled 2D collider containing the point (x, y), on every layer but the ignored one.
 Collider* overlapPoint2D(World& world, Vec2 point);
 // Which layers touch: the project's layer matrix (symmetric). All pairs touch by default.
-// Layers outside 0..31 touch nothing.
+// Layers outside 0..31 touch nothing. The matrix is the calling thread's own (each thread that
+// sets up and steps a world has one).
 void setLayersCollide(int a, int b, bool collide);
 bool layersCollide(int a, int b);
 // Every pair of layers touches again.

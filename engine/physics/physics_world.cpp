@@ -13,8 +13,11 @@ using Shape = PhysicsWorld::Shape;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Bit b of gMask[a]: layers a and b touch. Every pair touches until the settings say otherwise.
-uint32_t gMask[kLayerCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
-                               ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+// One matrix a thread: a world is set up and stepped on one thread, and several worlds may run
+// at once on threads of their own, each having loaded the settings for itself.
+thread_local uint32_t gMask[kLayerCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                            ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                            ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 
 bool validLayer(int l) {
     return l >= 0 && l < kLayerCount;
