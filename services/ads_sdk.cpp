@@ -5,7 +5,7 @@
 namespace services {
 
 namespace {
-ServiceSlot<AdsSdk> slot;
+thread_local ServiceSlot<AdsSdk> slot;
 }  // namespace
 
 std::shared_ptr<AdsSdk> adsSdk() {

@@ -1,7 +1,9 @@
 // The run's one instance of an outside service (the advertising SDK, the usage statistics), as
 // the game's code obtains it for every use. The slot does not own the instance: whoever installs
 // it keeps it alive (a bridge for the default one, a test for a fake), and it drops out when its
-// last owner lets it go. Safe to use from any thread.
+// last owner lets it go. Safe to use from any thread. The game keeps one slot a thread (each is
+// thread_local): a thread that runs a game has its own run's services, so that several games can
+// run at once on threads of their own (the balance report), each with its own world.
 #pragma once
 
 #include <memory>

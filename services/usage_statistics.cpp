@@ -20,7 +20,7 @@
 namespace services {
 
 namespace {
-ServiceSlot<UsageStatistics> slot;
+thread_local ServiceSlot<UsageStatistics> slot;
 
 std::string newRunId() {
     std::random_device rd;

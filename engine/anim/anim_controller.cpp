@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -199,7 +200,9 @@ std::shared_ptr<AnimController> read(const json& doc, const std::string& name) {
     return c;
 }
 
+// Shared by every world of the program (several may run at once on threads of their own).
 struct Library {
+    std::mutex mutex;
     AssetPaths paths = AssetPaths::standard();
     std::map<std::string, std::shared_ptr<const AnimController>, std::less<>> cache;
 };
@@ -252,6 +255,7 @@ std::shared_ptr<const AnimController> parseAnimController(const std::string& tex
 
 std::shared_ptr<const AnimController> AnimLibrary::get(const std::string& name) {
     Library& lib = library();
+    std::lock_guard lock(lib.mutex);
     if (auto it = lib.cache.find(name); it != lib.cache.end()) return it->second;
     std::shared_ptr<const AnimController> c;
     // A controller name is a file name below anim/, never a path that leaves it.
@@ -274,15 +278,19 @@ std::shared_ptr<const AnimController> AnimLibrary::get(const std::string& name) 
 }
 
 void AnimLibrary::setPaths(AssetPaths paths) {
-    library().paths = std::move(paths);
-    library().cache.clear();
+    Library& lib = library();
+    std::lock_guard lock(lib.mutex);
+    lib.paths = std::move(paths);
+    lib.cache.clear();
 }
 
 std::optional<std::string> AnimLibrary::add(const std::string& name, const std::string& text) {
     std::string error;
     auto c = parseAnimController(text, name, error);
     if (!c) return error;
-    library().cache[name] = c;
+    Library& lib = library();
+    std::lock_guard lock(lib.mutex);
+    lib.cache[name] = c;
     return std::nullopt;
 }
 
