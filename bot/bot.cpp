@@ -281,7 +281,9 @@ void Bot::hire(int32_t gold) {
     if (battleHires_ >= options_.maxHelpers) return;
     int best = -1;
     for (int i = 0; i < 3; ++i)
-        if (c_.prices[i] > 0 && c_.prices[i] <= gold && (best < 0 || c_.prices[i] > c_.prices[best])) best = i;
+        if ((options_.hireKinds & (1u << i)) && c_.prices[i] > 0 && c_.prices[i] <= gold &&
+            (best < 0 || c_.prices[i] > c_.prices[best]))
+            best = i;
     if (best >= 0 && pressAt(c_.helpers[best], "Button")) {
         ++summary_.hires;
         ++battleHires_;

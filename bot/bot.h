@@ -28,6 +28,9 @@ struct BotOptions {
     // The bot stops hiring once it has hired this many helpers in a battle (a field full of
     // helpers; they stay for the whole battle).
     int32_t maxHelpers = 30;
+    // Which helpers the bot hires, a bit each: 1 the hunter, 2 the guard on a tower, 4 the
+    // cannon (of those the gold pays for, the dearest).
+    uint32_t hireKinds = 7;
     // When above 0: about every this many seconds of battle time the bot lets its guard down and
     // walks into the enemies, so that deaths, videos, revives and returns to the menu happen.
     float lapseEvery = 0;

@@ -4,6 +4,7 @@
 
 #include "battle/allies/shot.h"
 #include "battle/allies/tower_archer.h"
+#include "battle/battle_tally.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "scene/signals.h"
@@ -98,6 +99,7 @@ void BotFriend::shoot(float ex) {
     body.useGravity = true;
     shot.addComponent("Arrow");
     shot.broadcast("SetDmg", std::fabs(21.f * r * (dmg / 21.f)));
+    tally::countShot(world(), shot, tally::Shooter::Hunter);
     allies::playSound(world(), "arrow_fly");
     body.addImpulse(shot.right() * (21.f * r));
     timerAtk = rnd.range(-0.5f, 0.5f);

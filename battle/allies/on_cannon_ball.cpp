@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/allies/shot.h"
+#include "battle/battle_tally.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
@@ -65,7 +66,7 @@ void OnCannonBall::onTrigger(engine::Collider& other) {
         const bool yellow = part == "Target3";
         ObjectRef target = yellow ? hit.parent().parent().parent() : hit.parent().parent();
         const float v = std::ceil(dmg);
-        target.broadcast("Hitted", v);
+        tally::hitted(world(), object(), ArrowPad ? tally::Shooter::Rain : tally::Shooter::Cannon, target, v);
 
         ObjectRef numberTemplate = world().find("DmgText");
         ObjectRef number = world().instantiate(numberTemplate, target.position(), numberTemplate.rotation());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/allies/button_click_effect.h"
+#include "battle/battle_tally.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
@@ -42,6 +43,7 @@ void SystemGame::onStart() {
 }
 
 void SystemGame::ReceiveGold(int32_t amount) {
+    tally::countGold(world(), amount);
     gold = addGoldSaturated(gold, amount);
     showGold();
 }
@@ -70,16 +72,19 @@ void SystemGame::ButtonPress(ObjectRef button) {
     } else if (name == "b_hunter") {
         if (gold >= kHunterPrice) {
             ReceiveGold(-kHunterPrice);
+            tally::countHired(w, tally::Shooter::Hunter, kHunterPrice);
             w.instantiate(hunter, {41, 0, 0}, hunter.rotation());
         }
     } else if (name == "b_guard") {
         if (gold >= kGuardPrice) {
             ReceiveGold(-kGuardPrice);
+            tally::countHired(w, tally::Shooter::Guard, kGuardPrice);
             w.instantiate(guard, {w.random().range(38.1f, 45.1f), 13, 0}, guard.rotation());
         }
     } else if (name == "b_cannon") {
         if (gold >= kCannonPrice) {
             ReceiveGold(-kCannonPrice);
+            tally::countHired(w, tally::Shooter::Cannon, kCannonPrice);
             w.instantiate(cannon, {w.random().range(34.1f, 39.1f), 11, 0}, cannon.rotation());
         }
     } else if (name == "b_camera") {

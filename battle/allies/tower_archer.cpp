@@ -5,6 +5,7 @@
 #include "battle/allies/on_cannon_ball.h"
 #include "battle/allies/shot.h"
 #include "battle/allies/system_game.h"
+#include "battle/battle_tally.h"
 #include "scene/signals.h"
 
 ENGINE_COMPONENT(TowerArcher)
@@ -59,6 +60,7 @@ void TowerArcher::shoot(float ex) {
         damage = std::fabs(21.f * r * (dmg / 21.f));
     }
     shot.broadcast("SetDmg", damage);
+    tally::countShot(world(), shot, cannon ? tally::Shooter::Cannon : tally::Shooter::Guard);
     allies::playSound(world(), "cannon_shot");
     body.addImpulse(shot.right() * (21.f * r));
     timerAtk = rnd.range(-0.1f, 0.1f);

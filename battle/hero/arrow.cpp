@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/battle_tally.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
@@ -82,6 +83,7 @@ void Arrow::onStart() {
     for (int i = 0, n = self.childCount(); i < n; ++i) arspr = self.child(i);
     self.remove(kArrowLifetime);
     if (ArrowPad) {
+        tally::countShot(world(), self, tally::Shooter::Rain);
         RigidBody& rb = need<RigidBody>(self, "rigid body");
         rb.useGravity = true;
         SetDmg(kVolleyDamage);
@@ -150,7 +152,8 @@ void Arrow::onTrigger(Collider& other) {
         hitted = 1;
         DamageZone zone = damageZoneOf(touched.name());
         float n = zoneDamage(dmg, zone.factor);
-        ancestor(touched, zone.levelsUp).broadcast("Hitted", MessageArg(n));
+        tally::hitted(world(), self, ArrowPad ? tally::Shooter::Rain : tally::Shooter::Hero,
+                      ancestor(touched, zone.levelsUp), n);
 
         ObjectRef templ = need(world().find("DmgText"), "'DmgText'");
         ObjectRef number = world().instantiate(templ, self.position(), templ.rotation());

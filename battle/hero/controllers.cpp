@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/battle_tally.h"
 #include "battle/hero/button_tap.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -214,6 +215,7 @@ void Controllers::aimAndShoot() {
         if (ComponentRegistry::instance().find("Arrow")) cur_ar.addComponent("Arrow");
         cur_ar.broadcast("SetDmg", std::fabs((dmg / 21.f) * cur_power));
         if (body) body->addImpulse(cur_ar.right() * cur_power);
+        tally::countShot(world(), cur_ar, tally::Shooter::Hero);
         cur_ar = ObjectRef{};
         timerAtkSpd = 0.f;
     }
