@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct Battle {
     HeadlessApp app{AppOptions::inMemory(6)};
     World& w = app.world();
     ObjectRef hub;
-    Battle() {
-        w.setScreenSize({1280, 720});
+    explicit Battle(Vec2 screen = {1280, 720}, int zoom = 2) {
+        w.setScreenSize(screen);
+        app.store().set("zoom", zoom);
         EXPECT_TRUE(app.start("Battle"));
         w.find("MainGameRespawn").setActive(false);
         app.step(kFrame);
@@ -102,4 +104,47 @@ TEST(AllyLabel, TheHerosMarkHangsJustOverHisHead) {
     const float heroMid = (head.x0 + head.x1) / 2, markMid = (m.x0 + m.x1) / 2;
     EXPECT_NEAR(markMid, heroMid, (head.x1 - head.x0) / 2);
     EXPECT_EQ(b.w.find("HeroName").getComponentInChildren<Text>(), nullptr) << "no name text";
+}
+
+// The allies' names and the damage numbers are as tall on the screen at every zoom step and
+// shape, tall enough to read, and a name stays just over its ally's head however large it is
+// drawn.
+TEST(AllyLabel, NamesAndDamageNumbersReadAtEveryZoomAndShape) {
+    for (Vec2 screen : {Vec2{1024, 768}, Vec2{2520, 1080}}) {
+        for (int zoom : {1, 3}) {
+            const std::string where =
+                std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) + " zoom " + std::to_string(zoom);
+            Battle b(screen, zoom);
+            b.run(4.f);  // the camera settles at its zoom step
+            std::vector<ObjectRef> before = b.w.roots();
+            b.hire("b_guard");
+            b.run(0.2f);
+            ObjectRef guard;
+            for (ObjectRef r : b.w.roots())
+                if (std::find(before.begin(), before.end(), r) == before.end() && r.findChild("Label")) guard = r;
+            ASSERT_TRUE(guard) << where;
+            ObjectRef label = guard.findChild("Label");
+            // The letters alone (the plate put away), and the figure under them.
+            ObjectRef plate = label.findChild("Plate");
+            ASSERT_TRUE(plate);
+            plate.setActive(false);
+            const Box letters = drawnBox(b.w, label);
+            plate.setActive(true);
+            label.setActive(false);
+            const Box figure = drawnBox(b.w, guard.findChild("Archer"));
+            label.setActive(true);
+            ASSERT_FALSE(letters.empty()) << where;
+            EXPECT_GE(letters.y1 - letters.y0, 0.03f * screen.y) << where << ": the name's letters";
+            EXPECT_GT(letters.y0, figure.y1 - 1) << where << ": over the figure";
+            EXPECT_LT(letters.y0 - figure.y1, 0.1f * screen.y) << where << ": just over it";
+
+            ObjectRef templ = b.w.find("DmgText");
+            ObjectRef number = b.w.instantiate(templ, guard.position(), templ.rotation());
+            number.getComponent<Text>()->text = "27";
+            b.app.step(kFrame);
+            const Box digits = drawnBox(b.w, number);
+            ASSERT_FALSE(digits.empty()) << where;
+            EXPECT_GE(digits.y1 - digits.y0, 0.03f * screen.y) << where << ": a damage number";
+        }
+    }
 }

@@ -324,10 +324,12 @@ public:
             if (e.rect.x0 < -0.5f || e.rect.y0 < -0.5f || e.rect.x1 > screen.x + 0.5f || e.rect.y1 > screen.y + 0.5f)
                 fail(label(e) + " reaches out of the screen: " + rectText(e.rect));
         }
+        // Texts in the field may cover one another (numbers over one enemy; the allies' names
+        // keep apart by themselves) but not the buttons, sticks and texts of the screen.
         for (size_t i = 0; i < elements.size(); ++i)
             for (size_t k = i + 1; k < elements.size(); ++k) {
                 const Element &a = elements[i], &b = elements[k];
-                if (a.inField || b.inField || a.moving || b.moving || a.object == b.object ||
+                if ((a.inField && b.inField) || a.moving || b.moving || a.object == b.object ||
                     isAncestor(a.object, b.object) || isAncestor(b.object, a.object))
                     continue;
                 float ow = std::min(a.rect.x1, b.rect.x1) - std::max(a.rect.x0, b.rect.x0);
@@ -346,9 +348,8 @@ public:
             std::snprintf(figures, sizeof figures,
                           "capitals %.1f px = %.2f%% of the height, contrast %.2f:1 (%s on %s)", e.capPixels,
                           share * 100, m.contrast, rgbText(m.text).c_str(), rgbText(m.behind).c_str());
-            // A text in the field (a figure's label, a damage number) is as large as the world's
-            // scale and the camera make it: its size is in the table, the screen layout's is checked.
-            if (!e.inField && share < kMinCapShare) {
+            // Also a text in the field (a figure's name, a damage number), at every zoom step.
+            if (share < kMinCapShare) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, " (under %.0f%%)", kMinCapShare * 100);
                 fail(label(e) + " is too small: " + figures + buf);

@@ -28,8 +28,9 @@ def main():
     text += "\n".join(lines) + "\n"
     text += ('      {"name": "Caption", "position": [0, 2, -0.5],\n'
              '       "components": [{"type": "Text", "text": "ARROW RAIN!", "color": [1, 0.9, 0.3, 1], "size": 1.6, '
-             '"order": 70},\n'
-             '                      {"type": "ArrowPadAbilka"}]}\n')
+             '"order": 70,\n'
+             '                       "outline": [0.12, 0.05, 0, 1], "outlineWidth": 0.07},\n'
+             '                      {"type": "ArrowPadAbilka"}, {"type": "ScreenSized", "lineShare": 0.06}]}\n')
     text += "    ]\n  }\n}\n"
     with open(OUT, "w") as f:
         f.write(text)

@@ -1,7 +1,9 @@
 #include "battle/allies/ally_label.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "battle/screen_sized.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
 
@@ -24,12 +26,16 @@ bool AllyLabel::screenBox(Vec2& low, Vec2& high) {
     Camera* cam = camObj ? camera_.get(camObj) : nullptr;
     if (!cam) return false;
     ObjectRef o = object();
+    // At the size it is drawn (a name may be scaled to keep its size on the screen).
     Vec2 half{0.5f, 0.3f};
+    Vec3 scale = o.lossyScale();
     if (SpriteRenderer* plate = o.getComponentInChildren<SpriteRenderer>()) {
         half = {plate->size.x * 0.5f, plate->size.y * 0.5f};
+        scale = plate->object().lossyScale();
     } else if (Text* t = o.getComponent<Text>()) {
         half = {float(t->text.size()) * t->size * kLetterWidth * 0.5f, t->size * 0.5f};
     }
+    half = {half.x * std::fabs(scale.x), half.y * std::fabs(scale.y)};
     const Vec3 c = o.position();
     const Vec3 a = cam->worldToScreenPoint(c - Vec3{half.x, half.y, 0});
     const Vec3 b = cam->worldToScreenPoint(c + Vec3{half.x, half.y, 0});
@@ -38,8 +44,33 @@ bool AllyLabel::screenBox(Vec2& low, Vec2& high) {
     return true;
 }
 
+void AllyLabel::keepInView() {
+    auto* sized = object().getComponent<ScreenSized>();
+    if (!sized) return;
+    sized->shift = {};
+    sized->apply();
+    Vec2 low, high;
+    if (!screenBox(low, high)) return;
+    const float width = world().screenSize().x;
+    // A name wider than the screen stays centred on its ally.
+    if (high.x - low.x > width) return;
+    const float dx = low.x < 0.f ? -low.x : (high.x > width ? width - high.x : 0.f);
+    if (dx == 0.f) return;
+    Camera* cam = camera_.get(world().mainCamera());
+    const Vec3 at = object().position();
+    const float perUnit =
+        std::fabs(cam->worldToScreenPoint(at + Vec3{0.5f, 0, 0}).x - cam->worldToScreenPoint(at - Vec3{0.5f, 0, 0}).x);
+    if (!(perUnit > 0.f)) return;
+    ObjectRef parent = object().parent();
+    const float parentScale = parent ? std::fabs(parent.lossyScale().x) : 1.f;
+    if (!(parentScale > 0.f)) return;
+    sized->shift = {dx / perUnit / parentScale, 0, 0};
+    sized->apply();
+}
+
 void AllyLabel::onUpdate(float dt) {
     age_ += dt;
+    keepInView();
     // A newer name over this one takes its place at once.
     Vec2 low, high;
     if (age_ < showSeconds && screenBox(low, high)) {

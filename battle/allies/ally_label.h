@@ -1,7 +1,9 @@
 // The name over a hired ally ("HUNTER", "GUARD", "CANNON"): it tells a player who has just come
 // into the field, for a few seconds after the ally arrives, then fades out; the allies' own looks
 // tell them apart from then on. Names do not pile up: while shown, a name that another, newer one
-// overlaps on the screen goes at once, so allies hired together show one name each place.
+// overlaps on the screen goes at once, so allies hired together show one name each place. A name
+// drawn at a set size on the screen (ScreenSized) moves sideways as far as it takes to stay whole
+// on the screen, over an ally at its edge.
 #pragma once
 
 #include "battle/first_component.h"
@@ -31,6 +33,7 @@ public:
 private:
     // Where the name covers the screen, in pixels; false when the view has no camera.
     bool screenBox(engine::Vec2& low, engine::Vec2& high);
+    void keepInView();
     void apply();
     float age_ = 0.f, shown_ = 1.f;
     engine::Color textColor_, plateColor_;

@@ -1,5 +1,6 @@
 #include "battle/hero/arrow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -178,4 +179,5 @@ void TextDmg::onUpdate(float dt) {
     Text* text = text_.get(self);
     if (!text) throw MissingObject(std::string("'") + self.name() + "' has no text");
     text->color.a -= dt;
+    text->outline.a = std::max(0.f, text->outline.a - dt);  // the outline fades with the number
 }

@@ -1,5 +1,7 @@
 #include "battle/hero/arrow_pad_abilka.h"
 
+#include <algorithm>
+
 #include "engine/render/render_components.h"
 
 ENGINE_COMPONENT(ArrowPadAbilka)
@@ -10,5 +12,8 @@ void ArrowPadAbilka::onStart() {
 
 void ArrowPadAbilka::onUpdate(float dt) {
     object().translateSelf({0, 5.f * dt, 0});
-    if (auto* text = object().getComponent<engine::Text>()) text->color.a -= dt;
+    if (auto* text = object().getComponent<engine::Text>()) {
+        text->color.a -= dt;
+        text->outline.a = std::max(0.f, text->outline.a - dt);  // the outline fades with the caption
+    }
 }
