@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -148,9 +149,11 @@ int main(int argc, char** argv) {
                     b.allies = a;
                     battles.push_back(b);
                 }
-    const unsigned cores = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
-    std::fprintf(stderr, "%zu battles (%d seeds x bows %s x arrows %s x allies %s) on %u threads\n", battles.size(),
-                 seeds, bows.c_str(), arrows.c_str(), allies.c_str(), cores);
+    const unsigned cores = unsigned(std::min<size_t>(
+        threads ? threads : std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(1, battles.size())));
+    const char* seedWord = seeds == 1 ? "seed" : "seeds";
+    std::fprintf(stderr, "%zu battles (%d %s x bows %s x arrows %s x allies %s) on %u threads\n", battles.size(), seeds,
+                 seedWord, bows.c_str(), arrows.c_str(), allies.c_str(), cores);
     const auto t0 = std::chrono::steady_clock::now();
     Progress progress;
     const std::vector<balance::BattleResult> results = balance::playBattles(battles, cores, progress);
@@ -183,9 +186,9 @@ int main(int argc, char** argv) {
     font.load(engine::AssetPaths::standard());
     char subtitle[256];
     std::snprintf(subtitle, sizeof subtitle,
-                  "%zu battles: %d seeds x bows %s x arrows %s x allies %s; up to %d helpers, until level %d shows or "
+                  "%zu battles: %d %s x bows %s x arrows %s x allies %s; up to %d helpers, until level %d shows or "
                   "the hero falls for good",
-                  results.size(), seeds, joined(bowList).c_str(), joined(arrowList).c_str(), allies.c_str(),
+                  results.size(), seeds, seedWord, joined(bowList).c_str(), joined(arrowList).c_str(), allies.c_str(),
                   base.maxHelpers, base.lastLevel);
     if (balance::writeChart(report, subtitle, font, out + ".png", error)) {
         std::printf("wrote %s.png\n", out.c_str());
