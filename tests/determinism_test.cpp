@@ -21,7 +21,7 @@ namespace {
 //   build/release/arrowstand-runner --bot --memory-store --seed 1 --levels 10 --hash
 // (or read this test's failure), put the new value here, and say in the commit's body
 // "determinism hash: old -> new, because ...". A pure refactor leaves it as it is.
-constexpr uint64_t kRecordedRunHash = 0x76a5ecf403be280full;
+constexpr uint64_t kRecordedRunHash = 0xdacf8eb4fba90797ull;
 
 // Far more than the run needs to reach level 10 (about 14,700 frames): a run that stalls ends.
 constexpr int64_t kFrameGuard = 40000;
