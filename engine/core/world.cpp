@@ -23,17 +23,16 @@ void resetKeepingStorage(World::ObjectData& d) {
     d.persistent = false;
     d.asset = false;
     d.removing = false;
-    d.triggerHandlers = 0;
     d.layer = 0;
     d.parent = World::kNone;
     d.localPosition = Vec3{};
     d.localRotation = Quat{};
     d.localScale = Vec3{1, 1, 1};
-    d.triggerComponent = nullptr;
     d.name.clear();
     d.tag.clear();
     d.children.clear();
     d.components.clear();
+    d.triggerComponents.clear();
 }
 
 // A list of component ids taken before handlers run (they may add or remove components):
@@ -84,7 +83,6 @@ uint32_t World::allocObject() {
     } else {
         index = uint32_t(objects_.size());
         objects_.emplace_back();
-        objectSlots_ = uint32_t(objects_.size());
         transforms_.emplace_back();
         namePos_.push_back(kNone);
     }
@@ -114,28 +112,15 @@ ObjectRef World::create(std::string_view name, ObjectRef parent) {
     return r;
 }
 
-size_t World::nameCacheSlot(std::string_view name) {
-    const size_t n = name.size();
-    if (n == 0) return 0;
-    const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(name[i])); };
-    return (n * 7 + at(0) * 31 + at(n / 2) * 17 + at(n - 1) * 131) % kNameCache;
-}
-
-World::NameList* World::listOf(std::string_view name) const {
-    NameCacheEntry& e = nameCache_[nameCacheSlot(name)];
-    if (e.list && *e.key == name) return e.list;
+World::NameList* World::listOf(std::string_view name) {
     auto it = names_.find(name);
-    if (it == names_.end()) return nullptr;
-    // The map's entries stay where they are until erased (unindexName forgets them then).
-    e.key = &it->first;
-    e.list = const_cast<NameList*>(&it->second);
-    return e.list;
+    return it == names_.end() ? nullptr : &it->second;
 }
 
 ObjectRef World::find(std::string_view name) const {
-    const NameList* found = listOf(name);
-    if (!found) return {};
-    const NameList& list = *found;
+    auto it = names_.find(name);
+    if (it == names_.end()) return {};
+    const NameList& list = it->second;
     for (size_t i = list.first; i < list.slots.size(); ++i) {
         uint32_t index = list.slots[i];
         if (index == kNone) continue;
@@ -161,8 +146,6 @@ void World::unindexName(uint32_t index) {
     if (pos >= list.slots.size() || list.slots[pos] != index) return;  // not listed under it
     namePos_[index] = kNone;
     if (--list.live == 0) {
-        for (NameCacheEntry& e : nameCache_)
-            if (e.list == &list) e = {};
         names_.erase(objects_[index].name);
         return;
     }
@@ -260,16 +243,11 @@ bool World::isAsset(ObjectId id) const {
 // ---------------------------------------------------------------- transforms
 
 namespace {
-// Bit for bit, so that a -0 or a NaN in a local value keeps giving the matrix it gave before.
+// Bit for bit, so that a -0 in a local value (which a matrix keeps) gives the matrix it gave
+// before; a NaN with other bits is worked out again.
 template <class T>
-bool sameBits(const T& a, const T& b) {
-    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
-    uint32_t wa[sizeof(T) / 4], wb[sizeof(T) / 4];
-    std::memcpy(wa, &a, sizeof(T));
-    std::memcpy(wb, &b, sizeof(T));
-    uint32_t diff = 0;
-    for (size_t i = 0; i < sizeof(T) / 4; ++i) diff |= wa[i] ^ wb[i];
-    return diff == 0;
+bool same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
 
@@ -284,8 +262,8 @@ const Affine& World::cachedWorldMatrix(uint32_t index, uint64_t query) const {
         parentMatrix = &cachedWorldMatrix(d.parent, query);
         parentStamp = transforms_[d.parent].stamp;
     }
-    if (c.stamp != 0 && c.parent == d.parent && c.parentStamp == parentStamp && sameBits(c.position, d.localPosition) &&
-        sameBits(c.rotation, d.localRotation) && sameBits(c.scale, d.localScale))
+    if (c.stamp != 0 && c.parent == d.parent && c.parentStamp == parentStamp && same(c.position, d.localPosition) &&
+        same(c.rotation, d.localRotation) && same(c.scale, d.localScale))
         return c.world;
     Affine local = Affine::trs(d.localPosition, d.localRotation, d.localScale);
     c.world = parentMatrix ? *parentMatrix * local : local;
@@ -336,40 +314,18 @@ void World::setChildWorldPosition(ObjectData& d, Vec3 p) {
     d.localPosition = invertAffinePoint(m, p);
 }
 
-namespace {
-// The arithmetic of a child's move, apart from the lookups before it: the step arrives in
-// registers here, where the lookups would have left it in memory in a shape its reads do not
-// match (a stall on each move).
-[[gnu::noinline]] void moveChild(Vec3& localPosition, const Affine& m, Quat worldRotation, Vec3 v) {
-    const Vec3 p = m.apply(localPosition) + worldRotation.rotate(v);
+void World::translateSelf(ObjectId id, Vec3 v) {
+    ObjectData& d = data(id);
+    if (d.parent == kNone) {
+        d.localPosition = d.localPosition + d.localRotation.rotate(v);
+        return;
+    }
+    // The parent's matrix is looked up once, for reading the world position and for writing it.
+    const Affine& m = cachedWorldMatrix(d.parent);
+    const Vec3 p = m.apply(d.localPosition) + childWorldRotation(d).rotate(v);
     // Under a parent scaled to zero no local position gives p; the object then stays put.
     if (std::fabs(dot(m.c0, cross(m.c1, m.c2))) < 1e-20f) return;
-    localPosition = invertAffinePoint(m, p);
-}
-}  // namespace
-
-// g++ gathers the step's y and z for its vector arithmetic from where the step was stored as x
-// and y plus z, which the processor cannot forward (a stall on each move); done lane by lane
-// the arithmetic is the same, product for product.
-#if defined(__GNUC__) && !defined(__clang__)
-#define ENGINE_LANE_BY_LANE [[gnu::optimize("no-tree-slp-vectorize")]]
-#else
-#define ENGINE_LANE_BY_LANE
-#endif
-
-ENGINE_LANE_BY_LANE void World::translateSelf(ObjectId id, Vec3 v) {
-    ObjectData& d = data(id);
-    // A child's move is made apart, so that a root's, which calls nothing, keeps the step in
-    // registers too.
-    if (d.parent != kNone) return translateChild(d, v);
-    d.localPosition = d.localPosition + d.localRotation.rotate(v);
-}
-
-void World::translateChild(ObjectData& d, Vec3 v) {
-    // The parent's matrix is looked up once for reading the world position and for writing it.
-    const Affine& m = cachedWorldMatrix(d.parent);
-    const Quat r = childWorldRotation(d);
-    moveChild(d.localPosition, m, r, v);
+    d.localPosition = invertAffinePoint(m, p);
 }
 
 void World::setChildWorldRotation(ObjectData& d, Quat q) {
@@ -599,7 +555,7 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
     objects_[objIndex].components.push_back(id);
-    if (type.hasTrigger && ++objects_[objIndex].triggerHandlers == 1) objects_[objIndex].triggerComponent = raw;
+    if (type.hasTrigger) objects_[objIndex].triggerComponents.push_back(raw);
     ++stats_.components;
     return id;
 }
@@ -656,20 +612,8 @@ void World::destroyComponentNow(ComponentId id) {
     }
     if (alive(c->object_)) {
         ObjectData& d = objects_[c->object_.index];
-        const auto before = d.components.size();
-        d.components.erase(std::remove(d.components.begin(), d.components.end(), id), d.components.end());
-        if (c->type_->hasTrigger && d.components.size() != before) {
-            --d.triggerHandlers;
-            d.triggerComponent = nullptr;
-            if (d.triggerHandlers == 1) {
-                for (ComponentId other : d.components) {
-                    if (comps_[other.index].ptr && comps_[other.index].ptr->type_->hasTrigger) {
-                        d.triggerComponent = comps_[other.index].ptr.get();
-                        break;
-                    }
-                }
-            }
-        }
+        std::erase(d.components, id);
+        if (c->type_->hasTrigger) std::erase(d.triggerComponents, c);
     }
     // Only a started component with a frame step is on the update list.
     if (c->started_ && c->type_->hasUpdate) updateListDirty_ = true;
@@ -799,15 +743,16 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
     return handled;
 }
 
-void World::deliverTriggerToAll(uint32_t index, Collider& other) {
-    // Handlers may add or remove components: walk a snapshot. A component's class is read from
-    // the slot table, so the components without a handler are passed over without being touched.
-    for (ComponentId cid : IdSnapshot(objects_[index].components)) {
-        uint32_t typeIndex = 0;
-        Component* c = component(cid, typeIndex);
-        // A component being removed this frame still hears this frame's contacts.
-        if (!c || !typeOf_[typeIndex]->hasTrigger || !c->started_) continue;
-        guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
+void World::deliverTrigger(ObjectRef target, Collider& other) {
+    if (!target.alive() || !objects_[target.id().index].activeInHierarchy) return;
+    const ObjectId id = target.id();
+    // A handler may add components (they have not started and hear nothing yet) or replace the
+    // scene, which takes the object and its components with it: the list is read again for each
+    // handler, and only while the object lives. Components are otherwise removed only at the end
+    // of the frame, and one being removed still hears this frame's contacts.
+    for (size_t i = 0; alive(id) && i < objects_[id.index].triggerComponents.size(); ++i) {
+        Component* c = objects_[id.index].triggerComponents[i];
+        if (c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
     }
 }
 
@@ -897,36 +842,21 @@ void World::reportFailure(const Component& c, const char* callback, const std::e
 }
 
 void World::runUpdates(float dt) {
-    const size_t n = updateList_.size();
-    const UpdateEntry* const list = updateList_.data();
     // Nothing frees a component during the frame steps unless a scene is replaced from inside
     // one; only then is each entry checked against its slot before it is used.
     const uint64_t destroyed = componentsDestroyed_;
-    size_t i = 0;
-    // One guard around the whole loop: a step that fails is logged and the loop goes on with
-    // the next component, as if each step had its own guard.
-    while (i < n) {
+    for (const UpdateEntry& e : updateList_) {
+        if (componentsDestroyed_ != destroyed && component(e.id) != e.comp) continue;
+        if (e.comp->removing_ || !objects_[e.object].activeInHierarchy) continue;
         try {
-            for (; i < n; ++i) {
-                // Components and their objects lie apart in memory, and a frame step is often
-                // short: each is fetched a few steps before it is needed.
-                if (i + 8 < n) __builtin_prefetch(list[i + 8].comp);
-                if (i + 4 < n) __builtin_prefetch(&objects_[list[i + 4].object]);
-                const UpdateEntry& e = list[i];
-                if (componentsDestroyed_ != destroyed && component(e.id) != e.comp) continue;
-                Component* c = e.comp;
-                if (c->removing_ || !objects_[e.object].activeInHierarchy) continue;
-                c->onUpdate(dt);
-            }
+            e.comp->onUpdate(dt);
         } catch (const std::exception& ex) {
-            const UpdateEntry& e = list[i];
             if (componentsDestroyed_ == destroyed || component(e.id) == e.comp) {
                 reportFailure(*e.comp, "frame step", ex);
             } else {  // the step replaced the scene and its own component went with it
                 ++stats_.callbackFailures;
                 logError(std::string("frame step of a removed component failed: ") + ex.what());
             }
-            ++i;
         }
     }
 }

@@ -123,10 +123,6 @@ public:
         typeIndex = s.typeIndex;
         return s.ptr.get();
     }
-    // Fetches the world's record of a component ahead of a lookup: only a hint, never a check.
-    void prefetchComponent(ComponentId id) const {
-        if (id.index < comps_.size()) __builtin_prefetch(&comps_[id.index]);
-    }
     // Live components of one class (also those being removed this frame).
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
     template <class T>
@@ -147,8 +143,7 @@ public:
     // Returns whether a handler ran. A none target throws MissingObject.
     bool send(ObjectRef target, std::string_view name, const MessageArg& arg = {});
     bool broadcast(ObjectRef target, std::string_view name, const MessageArg& arg = {});
-    // Called by the physics: trigger contact of other with the object target. An object with
-    // one trigger handler (the usual case) is served right where the contact is delivered.
+    // Called by the physics: trigger contact of other with the object target.
     void deliverTrigger(ObjectRef target, Collider& other);
 
     // ---- scenes ----
@@ -251,18 +246,9 @@ public:
     // A removed object's slot keeps its generation until it is reused, so `used` decides.
     // A slot never used has generation 0 and is not in use, so a none id never passes.
     bool alive(ObjectId id) const {
-        if (id.index >= objectSlots_) return false;
-        // The generation and the in-use flag open the record side by side (gen, then used as
-        // 0 or 1) and are tested in one compare.
-        static_assert(std::endian::native == std::endian::little);
-        uint64_t head;
-        std::memcpy(&head, static_cast<const void*>(objects_.data() + id.index), sizeof head);
-        return (head & 0xFF'FFFFFFFFull) == ((uint64_t(1) << 32) | id.gen);
-    }
-    // Asks the processor for an object's data ahead of its use (a hint only: nothing is checked
-    // or read, any id may be given).
-    void prefetchObject(ObjectId id) const {
-        if (id.index < objects_.size()) __builtin_prefetch(objects_.data() + id.index);
+        if (id.index >= objects_.size()) return false;
+        const ObjectData& d = objects_[id.index];
+        return d.used && d.gen == id.gen;
     }
     struct ObjectData;
     ObjectData& data(ObjectId id) {  // throws MissingObject when gone
@@ -283,13 +269,9 @@ public:
     // The world matrices of the objects at these indices (each in use), in order: the matrix of
     // a parent that several of them share is worked out (or checked) once.
     void worldMatrices(const uint32_t* objects, size_t count, Affine* out) const;
-    // A root's position is read and written coordinate by coordinate: that keeps the value in
-    // registers in the frame steps that move their object every frame.
     Vec3 worldPosition(ObjectId id) const {
         const ObjectData& d = data(id);
-        if (d.parent == kNone) [[likely]]
-            return Vec3{d.localPosition.x, d.localPosition.y, d.localPosition.z};
-        return childWorldPosition(d);
+        return d.parent == kNone ? d.localPosition : childWorldPosition(d);
     }
     Quat worldRotation(ObjectId id) const {
         const ObjectData& d = data(id);
@@ -297,13 +279,10 @@ public:
     }
     void setWorldPosition(ObjectId id, Vec3 p) {
         ObjectData& d = data(id);
-        if (d.parent == kNone) [[likely]] {
-            d.localPosition.x = p.x;
-            d.localPosition.y = p.y;
-            d.localPosition.z = p.z;
-        } else {
+        if (d.parent == kNone)
+            d.localPosition = p;
+        else
             setChildWorldPosition(d, p);
-        }
     }
     void setWorldRotation(ObjectId id, Quat q) {
         ObjectData& d = data(id);
@@ -324,20 +303,16 @@ public:
     ObjectData* objectSlots() { return objects_.data(); }
     const ObjectData* objectSlots() const { return objects_.data(); }
 
-    // What the frame reads most (handle check, activity, parent, local transform) comes first,
-    // on one cache line. A freed slot is reset field by field (resetKeepingStorage in
-    // world.cpp): a new field needs its line there.
-    struct alignas(64) ObjectData {
-        uint32_t gen = 0;  // gen and used open the record: alive() reads them as one
+    // A freed slot is reset field by field (resetKeepingStorage in world.cpp): a new field
+    // needs its line there.
+    struct ObjectData {
+        uint32_t gen = 0;
         bool used = false;
         bool activeSelf = true;
         bool activeInHierarchy = true;
         bool persistent = false;
         bool asset = false;
         bool removing = false;
-        // How many of its components have a trigger handler (a contact nobody hears is not
-        // delivered); kept by the world as components come and go.
-        uint16_t triggerHandlers = 0;
         int layer = 0;
         uint32_t parent = kNone;
         Vec3 localPosition;
@@ -347,10 +322,9 @@ public:
         std::string tag;
         std::vector<uint32_t> children;
         std::vector<ComponentId> components;
-        // Its trigger handler while it has exactly one (the usual case): a contact then reaches
-        // it without a walk over the components. It lies beside the component list, which a
-        // contact's delivery fetches ahead anyway.
-        Component* triggerComponent = nullptr;
+        // Those of its components with a trigger handler, in the order they were added: a
+        // contact reaches only them.
+        std::vector<Component*> triggerComponents;
         uint64_t serial = 0;  // how many objects the world had created before this one
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -380,8 +354,7 @@ private:
     // bodies through data()), so a cached matrix is checked against the values it was made from
     // instead of relying on every writer to say so. The result is the very same matrix the
     // parent chain gives, bit for bit.
-    struct alignas(64) TransformCache {
-        // What the check reads, on the first cache line.
+    struct TransformCache {
         uint64_t stamp = 0;        // 0: nothing cached; otherwise unique to this computation
         uint64_t parentStamp = 0;  // the parent's stamp when this was made
         Vec3 position;
@@ -400,7 +373,6 @@ private:
     void setChildWorldPosition(ObjectData& d, Vec3 p);
     Quat childWorldRotation(const ObjectData& d) const;
     void setChildWorldRotation(ObjectData& d, Quat q);
-    [[gnu::noinline]] void translateChild(ObjectData& d, Vec3 v);
     uint32_t allocObject();
     ComponentId attach(uint32_t objIndex, std::unique_ptr<Component> c, const ComponentType& type);
     void created(Component& c);
@@ -412,7 +384,6 @@ private:
     void indexName(uint32_t index);
     void unindexName(uint32_t index);
     bool deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg);
-    void deliverTriggerToAll(uint32_t objIndex, Collider& other);  // an object with several handlers
     void runStarts();
     void drainMainThread();
     bool loadWithProvider(std::string_view name);
@@ -422,7 +393,6 @@ private:
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
-    uint32_t objectSlots_ = 0;                        // objects_.size(), kept beside it for the handle checks
     mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
     mutable uint64_t transformStamp_ = 0;
     mutable uint64_t matrixQueries_ = 0;
@@ -443,18 +413,9 @@ private:
         uint32_t live = 0;            // entries that are not holes
     };
     TextMap<NameList> names_;
-    // The lists of the names looked up last, by a few of their letters, so that the names the
-    // game asks for every frame are not hashed each time; an entry is confirmed by its text.
-    struct NameCacheEntry {
-        const std::string* key = nullptr;  // the map's own key
-        NameList* list = nullptr;
-    };
-    static constexpr size_t kNameCache = 32;
-    static size_t nameCacheSlot(std::string_view name);
-    NameList* listOf(std::string_view name) const;  // null when no object has the name
-    mutable NameCacheEntry nameCache_[kNameCache];
-    std::vector<uint32_t> namePos_;       // by object index: its place in its name's list
-    std::vector<uint32_t> removalOrder_;  // destroyObjectNow's lists, kept for their storage
+    NameList* listOf(std::string_view name);  // null when no object has the name
+    std::vector<uint32_t> namePos_;           // by object index: its place in its name's list
+    std::vector<uint32_t> removalOrder_;      // destroyObjectNow's lists, kept for their storage
     // instantiate's lists, kept for their storage, and where each template object was copied to
     struct CopyTarget {
         uint64_t stamp = 0;
@@ -545,20 +506,6 @@ void World::guarded(Component& c, const char* callback, F&& fn) {
 
 inline bool ObjectRef::alive() const {
     return world_ && world_->alive(id_);
-}
-
-inline void World::deliverTrigger(ObjectRef target, Collider& other) {
-    if (!target.alive()) return;
-    const uint32_t index = target.id().index;
-    const ObjectData& d = objects_[index];
-    if (!d.activeInHierarchy || d.triggerHandlers == 0) return;
-    if (d.triggerHandlers == 1) {
-        Component* c = d.triggerComponent;
-        // A component being removed this frame still hears this frame's contacts.
-        if (c && c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
-        return;
-    }
-    deliverTriggerToAll(index, other);
 }
 
 inline World& ObjectRef::w() const {

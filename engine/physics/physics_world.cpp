@@ -309,7 +309,7 @@ uint32_t PhysicsWorld::gatherClass(World& world, uint32_t n) {
         if (!finiteCorners(s.center, s.ext)) return;
         const World::ObjectData& d = slots[object];
         uint8_t flags = (isBox ? kBox : 0) | (c.isTrigger ? kTrigger : 0) | (d.parent == World::kNone ? kRoot : 0) |
-                        (d.triggerHandlers != 0 ? kListens : 0);
+                        (d.triggerComponents.empty() ? 0 : kListens);
         if (!s.aligned) {
             flags |= kTurned;
             keepSides(n, s);
