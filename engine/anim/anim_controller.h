@@ -25,20 +25,12 @@ struct AnimTrack {
     std::vector<std::array<float, 3>> keys;
     float length() const;
     // The values at time t (linear between keys, held before the first and after the last).
-    std::array<float, 2> sample(float t) const { return sampleKeys(keys.data(), keys.size(), t); }
-    // The same for n keys read in place. Past the first key, *segment (when given) learns which
-    // pair gave the values: i for keys i - 1 and i, n past the last key.
-    static std::array<float, 2> sampleKeys(const std::array<float, 3>* keys, size_t n, float t,
-                                           uint32_t* segment = nullptr) {
+    std::array<float, 2> sample(float t) const {
+        const size_t n = keys.size();
         if (n == 0) return {0, 0};
         if (t <= keys[0][0]) return {keys[0][1], keys[0][2]};
-        for (size_t i = 1; i < n; ++i) {
-            if (t < keys[i][0]) {
-                if (segment) *segment = uint32_t(i);
-                return between(keys[i - 1], keys[i], t);
-            }
-        }
-        if (segment) *segment = uint32_t(n);
+        for (size_t i = 1; i < n; ++i)
+            if (t < keys[i][0]) return between(keys[i - 1], keys[i], t);
         return {keys[n - 1][1], keys[n - 1][2]};
     }
     // The values at time t from the key a up to the next key b (t before b's time).
