@@ -1,6 +1,5 @@
 #include "engine/core/component.h"
 
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -102,32 +101,7 @@ const std::string& nameOf(NameTable& t, uint32_t id) {
 }  // namespace
 
 uint32_t internMessageName(std::string_view name) {
-    // Every send names its message, nearly always with a text literal of the code. Each thread
-    // keeps a small table indexed by where the text lives; a hit is confirmed by comparing the
-    // text itself, so a reused address can never give a wrong id.
-    // The table holds plain data only, so a thread reaches it without any set-up check;
-    // a longer name than a slot holds always takes the shared table.
-    struct Slot {
-        const char* where;
-        uint32_t size;
-        uint32_t id;
-        char text[48];
-    };
-    thread_local Slot slots[64];
-    const size_t n = name.size();
-    if (n > sizeof(Slot::text)) return intern(messageNames(), name);
-    Slot& slot = slots[((reinterpret_cast<uintptr_t>(name.data()) >> 3) ^ n) & 63];
-    if (slot.id != 0 && slot.where == name.data() && slot.size == n) {
-        bool same = true;
-        for (size_t i = 0; i < n; ++i) same &= slot.text[i] == name[i];
-        if (same) return slot.id;
-    }
-    uint32_t id = intern(messageNames(), name);
-    slot.where = name.data();
-    slot.size = uint32_t(n);
-    std::memcpy(slot.text, name.data(), n);
-    slot.id = id;
-    return id;
+    return intern(messageNames(), name);
 }
 const std::string& messageNameOf(uint32_t id) {
     return nameOf(messageNames(), id);
