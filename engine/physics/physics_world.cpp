@@ -304,12 +304,10 @@ uint32_t PhysicsWorld::gatherClass(World& world, uint32_t n) {
     Collider** const components = components_.data();
     ObjectId* const owners = objects_.data();
     uint8_t* const flagsOf = flags_.data();
-    uint8_t* const layers = layerOf_.data();
     const auto keep = [&](const Shape& s, Collider& c, uint32_t object) {
         if (!finiteCorners(s.center, s.ext)) return;
         const World::ObjectData& d = slots[object];
-        uint8_t flags = (isBox ? kBox : 0) | (c.isTrigger ? kTrigger : 0) | (d.parent == World::kNone ? kRoot : 0) |
-                        (d.triggerComponents.empty() ? 0 : kListens);
+        uint8_t flags = (isBox ? kBox : 0) | (c.isTrigger ? kTrigger : 0) | (d.parent == World::kNone ? kRoot : 0);
         if (!s.aligned) {
             flags |= kTurned;
             keepSides(n, s);
@@ -320,7 +318,7 @@ uint32_t PhysicsWorld::gatherClass(World& world, uint32_t n) {
         components[n] = &c;
         owners[n] = {object, d.gen};
         flagsOf[n] = flags;
-        layers[n] = uint8_t(d.layer);
+        layerProxies_[d.layer].push_back(n);
         ++n;
     };
     laterObjects_.clear();
@@ -355,33 +353,14 @@ void PhysicsWorld::gather(World& world) {
         components_.resize(most);
         objects_.resize(most);
         flags_.resize(most);
-        layerOf_.resize(most);
         turnedAt_.resize(most);
     }
     turned_.clear();
+    for (auto& proxies : layerProxies_) proxies.clear();
     const uint32_t n = gatherClass<false>(world, gatherClass<true>(world, 0));
-    const uint8_t* const layers = layerOf_.data();
     freedAtGather_ = world.componentsFreed();
     body_.assign(n, kUnknown);
     stats_.colliders = n;
-    // The colliders by layer, and each layer's bounds. The colliders of a class mostly share a
-    // layer: the bounds of each run of them on one layer are summed up before they are merged.
-    for (int l = 0; l < kLayerCount; ++l) {
-        layerProxies_[l].clear();
-        layerBounds_[l] = {kInf, kInf, -kInf, -kInf};
-    }
-    Rect run{kInf, kInf, -kInf, -kInf};
-    int runLayer = n > 0 ? layers[0] : 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (layers[i] != runLayer) {
-            layerBounds_[runLayer] = layerBounds_[runLayer].merged(run);
-            run = {kInf, kInf, -kInf, -kInf};
-            runLayer = layers[i];
-        }
-        layerProxies_[runLayer].push_back(i);
-        run = run.merged(bounds_[i].rect());
-    }
-    layerBounds_[runLayer] = layerBounds_[runLayer].merged(run);
 }
 
 Shape PhysicsWorld::shapeOf(uint32_t proxy, const Bounds& b) const {
@@ -425,7 +404,8 @@ const PhysicsWorld::Grid& PhysicsWorld::grid(int layer) {
     for (uint32_t k = 0; k < n; k += every) widths += 2 * bounds_[members[k]].ext.x;
     const double mean = widths / ((n + every - 1) / every);
     const float wide = float(kWideOverMean * mean);
-    const Rect& bounds = layerBounds_[layer];
+    for (uint32_t k = 0; k < n; ++k) g.bounds = g.bounds.merged(bounds_[members[k]].rect());
+    const Rect& bounds = g.bounds;
     const double range = double(bounds.hix) - double(bounds.lox);
     const double buckets = std::clamp(mean > 0 ? range / (mean / kBucketsPerMean) + 1 : 1, 1.0, 2.0 * n + 16);
     g.lo = bounds.lox;
@@ -491,14 +471,13 @@ void PhysicsWorld::pairsWithin(World& world, int layer) {
 }
 
 void PhysicsWorld::pairsBetween(World& world, int la, int lb) {
-    if (!layerBounds_[la].meets(layerBounds_[lb])) return;
     // The larger layer looks up its colliders among the other's, sorted (the cheaper to sort);
     // only those within the other layer's bounds can touch it (arrows in flight far above the
     // enemies never look).
     const size_t na = layerProxies_[la].size(), nb = layerProxies_[lb].size();
     const int asks = na >= nb ? la : lb, other = na >= nb ? lb : la;
     const Grid& g = grid(other);
-    const Rect& bounds = layerBounds_[other];
+    const Rect& bounds = g.bounds;
     asking_.clear();
     for (uint32_t i : layerProxies_[asks]) {
         // Height first: in a side view most colliders that miss the other layer lie above it.
@@ -654,8 +633,7 @@ Collider* PhysicsWorld::colliderAt(const World& world, uint32_t proxy) const {
 }
 
 void PhysicsWorld::deliverSide(World& world, uint32_t proxy, uint32_t otherProxy) {
-    if (flags_[proxy] & kListens)
-        if (Collider* other = colliderAt(world, otherProxy)) world.deliverTrigger({&world, objects_[proxy]}, *other);
+    if (Collider* other = colliderAt(world, otherProxy)) world.deliverTrigger({&world, objects_[proxy]}, *other);
     if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
     const ObjectId body = bodyOf(world, proxy);
     if (!body.isNone() && body != objects_[proxy])
@@ -664,12 +642,8 @@ void PhysicsWorld::deliverSide(World& world, uint32_t proxy, uint32_t otherProxy
 
 void PhysicsWorld::deliver(World& world) {
     // Every contact of the step is known before the first handler runs; handlers may remove
-    // colliders and bodies, which only goes at the end of the frame. Whether an object listens
-    // was read when its collider was gathered: a component added since has not started and
-    // hears no contact of this step.
+    // colliders and bodies, which only goes at the end of the frame.
     for (const Touch& t : began_) {
-        const uint8_t fa = flags_[t.a], fb = flags_[t.b];
-        if (!((fa | fb) & kListens) && (fa & fb & kRoot)) continue;  // nobody hears it
         if (!colliderAt(world, t.a) || !colliderAt(world, t.b)) continue;
         deliverSide(world, t.a, t.b);
         deliverSide(world, t.b, t.a);

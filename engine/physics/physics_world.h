@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -84,6 +85,7 @@ private:
     static constexpr ObjectId kUnknown{kNone, 0};  // a body not looked up yet
 
     // Bounds on x and y.
+    static constexpr float kNoBound = std::numeric_limits<float>::infinity();
     struct Rect {
         float lox, loy, hix, hiy;
         // All four sides at once, one branch for the caller.
@@ -98,21 +100,21 @@ private:
         Vec3 center, ext;
         Rect rect() const { return {center.x - ext.x, center.y - ext.y, center.x + ext.x, center.y + ext.y}; }
     };
-    // kListens: a component of the collider's object has a trigger handler. kTurned: a box not
-    // aligned with the world axes, whose sides are kept in turned_.
-    enum : uint8_t { kBox = 1, kTrigger = 2, kRoot = 4, kListens = 8, kTurned = 16 };
+    // kTurned: a box not aligned with the world axes, whose sides are kept in turned_.
+    enum : uint8_t { kBox = 1, kTrigger = 2, kRoot = 4, kTurned = 8 };
     // A layer's colliders sorted by the bucket along x in which their bounds begin. Those much
     // wider than the layer's mean are kept apart (a ground under many small colliders would
     // otherwise make every look-up scan the whole layer).
     struct Grid {
-        uint64_t step = 0;                      // the step it was built in
-        float lo = 0;                           // x where the first bucket begins
-        float inv = 0;                          // buckets per unit of x; 0: a single bucket
-        uint32_t last = 0;                      // the last bucket
-        float reach = 0;                        // at least the width of every bucketed collider
-        uint32_t starts = 0;                    // its buckets' starts: bucketStart_[starts ..]
-        uint32_t first = 0, count = 0;          // its bucketed colliders: entries_[first ..]
-        uint32_t wideFirst = 0, wideCount = 0;  // its wide colliders: wide_[wideFirst ..]
+        uint64_t step = 0;                                      // the step it was built in
+        float lo = 0;                                           // x where the first bucket begins
+        float inv = 0;                                          // buckets per unit of x; 0: a single bucket
+        uint32_t last = 0;                                      // the last bucket
+        float reach = 0;                                        // at least the width of every bucketed collider
+        uint32_t starts = 0;                                    // its buckets' starts: bucketStart_[starts ..]
+        uint32_t first = 0, count = 0;                          // its bucketed colliders: entries_[first ..]
+        uint32_t wideFirst = 0, wideCount = 0;                  // its wide colliders: wide_[wideFirst ..]
+        Rect bounds{kNoBound, kNoBound, -kNoBound, -kNoBound};  // of all its colliders
         uint32_t bucketOf(float x) const;
     };
     struct Entry {
@@ -163,7 +165,6 @@ private:
     uint64_t freedAtGather_ = 0;
     std::vector<ObjectId> objects_;  // the collider's object
     std::vector<uint8_t> flags_;
-    std::vector<uint8_t> layerOf_;
     std::vector<uint32_t> turnedAt_;  // a turned box's sides: turned_[turnedAt_ .. + 3]
     std::vector<Vec3> turned_;
     std::vector<ObjectId> body_;  // the object of its nearest body, once looked up
@@ -172,7 +173,6 @@ private:
     std::vector<Collider*> laterColliders_;
     std::vector<Affine> matrices_;
     std::vector<uint32_t> layerProxies_[kLayerCount];
-    Rect layerBounds_[kLayerCount] = {};
     Grid grids_[kLayerCount];
     std::vector<uint32_t> bucketStart_;
     std::vector<Entry> entries_;
