@@ -10,8 +10,6 @@ class FirstComponent {
 public:
     // As obj.getComponent<T>() (a missing object throws the same way).
     T* get(engine::ObjectRef obj) {
-        // The check works on the handle's parts in registers; only a new look-up builds a
-        // handle again, out of line, so the quick path never copies one through memory.
         engine::World* const w = obj.world();
         const engine::ObjectId id = obj.id();
         if (id == of_ && w == world_ && w) {
@@ -22,7 +20,7 @@ public:
     }
 
 private:
-    [[gnu::noinline]] T* lookUp(engine::World* w, engine::ObjectId id) {
+    T* lookUp(engine::World* w, engine::ObjectId id) {
         T* c = engine::ObjectRef(w, id).getComponent<T>();
         of_ = id;
         world_ = w;
