@@ -124,7 +124,7 @@ TEST(OpenAlAudio, WithoutAnOutputTheNullDeviceTakesOver) {
     auto dev = makeOpenAlAudio(AssetPaths::standard(), &note);
     unsetenv("ARROWSTAND_NO_AUDIO");
     ASSERT_TRUE(dev);
-    EXPECT_FALSE(isRealAudio(*dev));
+    EXPECT_FALSE(dev->hasOutput());
     EXPECT_NE(note.find("ARROWSTAND_NO_AUDIO"), std::string::npos);
     uint32_t v = dev->play(0, "click", 1, 1, false);
     EXPECT_NE(v, 0u);
@@ -136,7 +136,7 @@ TEST(OpenAlAudio, OpenAlPlaysRestartsStopsAndSurvivesMissingClips) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     std::string note;
     auto dev = makeOpenAlAudio(AssetPaths::standard(), &note);
-    if (!isRealAudio(*dev)) GTEST_SKIP() << "no OpenAL output: " << note;
+    if (!dev->hasOutput()) GTEST_SKIP() << "no OpenAL output: " << note;
     uint32_t v = dev->play(0, "explosion", 1, 1, false);
     if (!dev->playing(v)) GTEST_SKIP() << "the explosion clip is not built";
     EXPECT_EQ(dev->play(v, "explosion", 0.5f, 1.5f, false), v) << "playing again restarts the same voice";

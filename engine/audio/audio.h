@@ -19,6 +19,8 @@ public:
     virtual bool playing(uint32_t voice) const = 0;
     virtual void setPitch(uint32_t voice, float pitch) = 0;
     virtual void setVolume(uint32_t voice, float volume) = 0;
+    // Whether sound reaches an output (false for the null device, which plays nothing).
+    virtual bool hasOutput() const = 0;
 };
 
 // The device of headless runs and of machines without sound: plays nothing, but keeps voices so that "is playing" and
@@ -30,6 +32,7 @@ public:
     bool playing(uint32_t) const override { return false; }
     void setPitch(uint32_t, float) override {}
     void setVolume(uint32_t, float) override {}
+    bool hasOutput() const override { return false; }
 
 private:
     uint32_t next_ = 0;

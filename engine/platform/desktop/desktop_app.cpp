@@ -248,7 +248,7 @@ int DesktopApp::run() {
     world.setSystemLanguage(systemLanguageFromEnvironment());
     std::string audioNote;
     std::unique_ptr<AudioDevice> audio = makeOpenAlAudio(options_.app.assets, &audioNote);
-    if (!isRealAudio(*audio)) logInfo("no sound: " + audioNote);
+    if (!audio->hasOutput()) logInfo("no sound: " + audioNote);
     world.setAudio(audio.get());
     struct AudioOff {  // the device goes with this function; the world outlives it
         World& w;

@@ -91,6 +91,7 @@ public:
     void setVolume(uint32_t voice, float volume) override {
         if (Source* s = sourceOf(voice)) alSourcef(s->id, AL_GAIN, volume < 0.f ? 0.f : volume);
     }
+    bool hasOutput() const override { return true; }
 
 private:
     struct Source {
@@ -197,10 +198,6 @@ std::unique_ptr<AudioDevice> makeOpenAlAudio(const AssetPaths& assets, std::stri
     }
     if (note) *note = why;
     return std::make_unique<NullAudioDevice>();
-}
-
-bool isRealAudio(const AudioDevice& device) {
-    return dynamic_cast<const NullAudioDevice*>(&device) == nullptr;
 }
 
 }  // namespace engine

@@ -15,7 +15,4 @@ namespace engine {
 // there is none, when the build has no OpenAL, or when ARROWSTAND_NO_AUDIO is set non-empty.
 std::unique_ptr<AudioDevice> makeOpenAlAudio(const AssetPaths& assets, std::string* note = nullptr);
 
-// Whether a device from makeOpenAlAudio is the real output (false: the null device).
-bool isRealAudio(const AudioDevice& device);
-
 }  // namespace engine

@@ -230,7 +230,7 @@ struct WebApp::Impl {
         audioTried = true;
         std::string note;
         audio = makeOpenAlAudio(app.options_.app.assets, &note);
-        if (!isRealAudio(*audio)) logInfo("no sound: " + note);
+        if (!audio->hasOutput()) logInfo("no sound: " + note);
         app.core_.world().setAudio(audio.get());
         arrowstand_resume_audio();
     }
