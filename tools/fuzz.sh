@@ -1,37 +1,29 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets under fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) and runs
-# each for a few seconds (the first argument, default 5) on a corpus of the game's real files.
+# Builds the fuzz targets under fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) through the
+# fuzz preset (incremental; JOBS sets the parallelism) and runs each for a few seconds (the first
+# argument, default 5) on a corpus of the game's real files.
 # A crash stops the script with libFuzzer's report and the input that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 out=build/fuzz
-mkdir -p "$out/obj" "$out/corpus/scene" "$out/corpus/scene_build" "$out/corpus/store" "$out/corpus/store_body"
-cxx=${CXX_FUZZ:-clang++-14}
-common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -I. -isystem /usr/include/stb -DARROWSTAND_SOURCE_ASSETS="\"$PWD/assets\""
-        -DARROWSTAND_GENERATED_ASSETS="\"$PWD/$out/no-generated-assets\"")
-
-# The portable engine and the game's components (so real scene files meet their classes).
-dirs=()
-for d in engine scene battle menu tutorial services; do [ -d "$d" ] && dirs+=("$d"); done
-# The headless platform too: the scene-building target plays what it builds as the runner does.
-mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' \( -not -path 'engine/platform/*' -o -path 'engine/platform/headless/*' \) | sort)
-# An object is kept only when it is newer than its source and than every header (a changed
-# header changes what every object that includes it must be).
-newestHeader=$(find "${dirs[@]}" -name '*.h' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
-export cxx out newestHeader
-printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} bash -c '
-  obj="$out/obj/$(echo "{}" | tr / _).o"
-  [ "$obj" -nt "{}" ] && [ "$obj" -nt "$newestHeader" ] && exit 0
-  $cxx "$@" -fsanitize=fuzzer-no-link -c "{}" -o "$obj" || exit 255' _ "${common[@]}"
-objs=()
-for s in "${sources[@]}"; do objs+=("$out/obj/$(echo "$s" | tr / _).o"); done
-
-for target in fuzz/*_fuzz.cpp; do
-  name=$(basename "$target" .cpp)
-  $cxx "${common[@]}" -fsanitize=fuzzer "$target" "${objs[@]}" -lpthread -o "$out/$name"
-done
+jobs=${JOBS:-8}
+# The targets come from CMake's fuzz preset (clang, every module instrumented for libFuzzer, the
+# same modules and flags as every other build); CXX_FUZZ names another clang. A build/fuzz/ from
+# before the preset holds objects and programs of a hand-written build.
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  rm -rf "$out/obj" "$out"/*_fuzz
+fi
+if [ ! -f "$out/build.ninja" ] || [ -n "${CXX_FUZZ:-}" ]; then
+  cmake --preset fuzz ${CXX_FUZZ:+-DCMAKE_CXX_COMPILER="$CXX_FUZZ"} >/dev/null
+fi
+# Quiet unless the build fails.
+if ! cmake --build --preset fuzz -j "$jobs" >"$out/build.log" 2>&1; then
+  cat "$out/build.log"
+  echo "fuzz: the build failed"
+  exit 1
+fi
+mkdir -p "$out/corpus/scene" "$out/corpus/scene_build" "$out/corpus/store" "$out/corpus/store_body"
 
 # Corpora: every real scene and prefab file, and store files the game itself wrote.
 find assets/scenes assets/prefabs tests/fixtures -name '*.json' -exec cp {} "$out/corpus/scene/" \; 2>/dev/null || true
@@ -54,7 +46,7 @@ done
 
 run() {
   local name=$1 corpus=$2 maxlen=$3
-  if ! "$out/$name" -max_total_time="$seconds" -max_len="$maxlen" -artifact_prefix="$out/$name-" \
+  if ! "$out/fuzz/$name" -max_total_time="$seconds" -max_len="$maxlen" -artifact_prefix="$out/$name-" \
       "$out/corpus/$corpus" >"$out/$name.log" 2>&1; then
     cat "$out/$name.log"
     echo "fuzz: $name failed; the input is kept as $out/$name-*"
