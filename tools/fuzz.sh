@@ -9,13 +9,22 @@ seconds=${1:-5}
 out=build/fuzz
 jobs=${JOBS:-8}
 # The targets come from CMake's fuzz preset (clang, every module instrumented for libFuzzer, the
-# same modules and flags as every other build); CXX_FUZZ names another clang. A build/fuzz/ from
-# before the preset holds objects and programs of a hand-written build.
+# same modules and flags as every other build); CXX_FUZZ names another clang (its C compiler is
+# the clang beside it). A build/fuzz/ from before the preset holds objects and programs of a
+# hand-written build.
+cxx=$(command -v "${CXX_FUZZ:-clang++-14}") || { echo "fuzz: no compiler ${CXX_FUZZ:-clang++-14}"; exit 1; }
+cc=${cxx%/*}/$(basename "$cxx" | sed 's/clang++/clang/')
+[ -x "$cc" ] && [ "$cc" != "$cxx" ] || cc=
 if [ ! -f "$out/CMakeCache.txt" ]; then
   rm -rf "$out/obj" "$out"/*_fuzz
 fi
-if [ ! -f "$out/build.ninja" ] || [ -n "${CXX_FUZZ:-}" ]; then
-  cmake --preset fuzz ${CXX_FUZZ:+-DCMAKE_CXX_COMPILER="$CXX_FUZZ"} >/dev/null
+# Another compiler than the build's is configured afresh: CMake would otherwise drop the cache
+# and every option of the preset with it, and build the targets without libFuzzer. So is a
+# build/fuzz/ that lost them so.
+built_with=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$out/CMakeCache.txt" 2>/dev/null || true)
+if [ ! -f "$out/build.ninja" ] || [ "$built_with" != "$cxx" ] ||
+    ! grep -qx 'ARROWSTAND_FUZZ:BOOL=ON' "$out/CMakeCache.txt"; then
+  cmake --preset fuzz --fresh -DCMAKE_CXX_COMPILER="$cxx" ${cc:+-DCMAKE_C_COMPILER="$cc"} >/dev/null
 fi
 # Quiet unless the build fails.
 if ! cmake --build --preset fuzz -j "$jobs" >"$out/build.log" 2>&1; then
