@@ -66,8 +66,21 @@ public:
     }
 };
 
+// On its first contact adds another listener to its object and deactivates the object.
+class GrowOnTouch : public Component {
+public:
+    bool grown = false;
+    void onTrigger(Collider& other) override {
+        gHeard.push_back("grow:" + object().name() + "<-" + other.object().name());
+        if (grown) return;
+        grown = true;
+        object().addComponent<TriggerLog>();
+        object().setActive(false);
+    }
+};
 }  // namespace
 
+ENGINE_COMPONENT(GrowOnTouch)
 ENGINE_COMPONENT(ReplaceSceneOnTouch)
 ENGINE_COMPONENT(TriggerLog)
 ENGINE_COMPONENT(StickOnTouch)
@@ -345,6 +358,26 @@ TEST_F(Physics, AnObjectHearsContactsWhileAnyOfItsComponentsListens) {
     a.addComponent<TriggerLog>();
     frames();
     EXPECT_EQ(touchAgain(), (std::vector<std::string>{"a<-post"}));
+}
+
+TEST_F(Physics, AHandlerChangingItsObjectLeavesTheContactToTheOthersThatListened) {
+    // The first listener adds a listener and deactivates the object: the contact still reaches
+    // the listener after it, and the new one only hears the contacts of later steps.
+    ObjectRef post = object("post", {0, 0, 0});
+    box(post);
+    ObjectRef a = object("a", {0.6f, 0, 0});
+    box(a);
+    a.addComponent<GrowOnTouch>();
+    a.addComponent<TriggerLog>();
+    frames();
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"grow:a<-post", "a<-post"}));
+    EXPECT_FALSE(a.activeSelf());
+    gHeard.clear();
+    frames();
+    EXPECT_TRUE(gHeard.empty()) << "an inactive object hears nothing";
+    a.setActive(true);
+    frames();
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"grow:a<-post", "a<-post", "a<-post"}));
 }
 
 TEST_F(Physics, LayerMatrixDecidesWhichLayersTouch) {
