@@ -9,45 +9,36 @@
 #include "battle/enemies/text_newlevel.h"
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 
 namespace {
 
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory(5)};
-    Battle() {
-        app.world().setScreenSize({1280, 720});
-        EXPECT_TRUE(app.start("Battle"));
-        app.step(1.f / 60);
-    }
-    World& w() { return app.world(); }
+struct Battle : scene_battle::Fixture {
+    Battle() : Fixture({.seed = 5}) {}
     void press(const std::string& button) {
-        ObjectRef b = w().find(button);
+        ObjectRef b = w.find(button);
         ASSERT_TRUE(b) << button;
-        w().find("_GameSystem").broadcast("ButtonPress", b);
-    }
-    void run(float seconds) {
-        for (int i = 0, n = int(seconds * 60); i < n; ++i) app.step(1.f / 60);
+        hub.broadcast("ButtonPress", b);
     }
     template <class T>
     std::vector<T*> all() {
         std::vector<T*> out;
-        for (Component* c : w().componentsOf<T>())
-            if (!c->removing() && !w().isAsset(c->object().id())) out.push_back(static_cast<T*>(c));
+        for (Component* c : w.componentsOf<T>())
+            if (!c->removing() && !w.isAsset(c->object().id())) out.push_back(static_cast<T*>(c));
         return out;
     }
-    uint32_t plays(const char* holder) { return w().find(holder).getComponent<AudioSource>()->playCount(); }
-    int32_t shownGold() { return std::stoi(w().find("t_gold").getComponent<Text>()->text); }
+    uint32_t plays(const char* holder) { return w.find(holder).getComponent<AudioSource>()->playCount(); }
+    int32_t shownGold() { return std::stoi(w.find("t_gold").getComponent<Text>()->text); }
 };
 
 }  // namespace
 
 TEST(AlliesInBattle, EachHiredAllyTakesItsPlaceAndFightsTheWave) {
     Battle b;
-    b.w().find("_GameSystem").broadcast("ReceiveGold", int32_t(350));
+    b.w.find("_GameSystem").broadcast("ReceiveGold", int32_t(350));
     b.press("b_hunter");
     b.press("b_guard");
     b.press("b_cannon");
@@ -76,51 +67,51 @@ TEST(AlliesInBattle, EachHiredAllyTakesItsPlaceAndFightsTheWave) {
     EXPECT_EQ(cannons, 1);
 
     const uint32_t arrowsBefore = b.plays("arrow_fly"), shotsBefore = b.plays("cannon_shot");
-    b.run(20.f);
-    EXPECT_TRUE(b.w().find("_GameSystem").getComponent<SystemGame>()->FirstGo) << "the wave reports itself";
+    b.frames(20 * 60);
+    EXPECT_TRUE(b.w.find("_GameSystem").getComponent<SystemGame>()->FirstGo) << "the wave reports itself";
     EXPECT_GT(b.plays("arrow_fly"), arrowsBefore) << "the hunter shoots at the wave";
     EXPECT_GE(b.plays("cannon_shot") - shotsBefore, 10u) << "guard and cannon fire on their rhythms";
     // The hunter keeps its distance band to the front-most enemy once the wave is near.
-    ObjectRef front = b.w().find("_GameSystem").getComponent<SystemGame>()->FirstGo;
+    ObjectRef front = b.w.find("_GameSystem").getComponent<SystemGame>()->FirstGo;
     ASSERT_TRUE(front);
     EXPECT_LT(hunters[0]->object().position().x, 41.f) << "it walked towards the enemies";
 }
 
 TEST(AlliesInBattle, ArrowRainFromItsButtonCoolsDownAndComesBack) {
     Battle b;
-    ObjectRef button = b.w().find("b_ability");
-    ObjectRef counter = b.w().find("t_ability_cd");
+    ObjectRef button = b.w.find("b_ability");
+    ObjectRef counter = b.w.find("t_ability_cd");
     ASSERT_TRUE(counter);
     EXPECT_EQ(counter.parent(), button);
     b.press("b_ability");
-    ObjectRef cam = b.w().mainCamera();
+    ObjectRef cam = b.w.mainCamera();
     std::vector<ObjectRef> volleys;
-    for (ObjectRef r : b.w().roots())
+    for (ObjectRef r : b.w.roots())
         if (r.name().rfind("ArrowRain", 0) == 0) volleys.push_back(r);
     ASSERT_EQ(volleys.size(), 1u);
     EXPECT_EQ(volleys[0].position(), (Vec3{cam.position().x, cam.position().y, 0}));
     EXPECT_EQ(button.name(), "b_ability_off");
-    b.run(0.05f);
+    b.frames(3);
     EXPECT_EQ(counter.getComponent<Text>()->text, "20");
     EXPECT_EQ(counter.localPosition().y, 0.f);
 
-    b.w().find("_GameSystem").broadcast("ButtonPress", button);  // pressed again while cooling
+    b.w.find("_GameSystem").broadcast("ButtonPress", button);  // pressed again while cooling
     size_t volleysNow = 0;
-    for (ObjectRef r : b.w().roots())
+    for (ObjectRef r : b.w.roots())
         if (r.name().rfind("ArrowRain", 0) == 0) ++volleysNow;
     EXPECT_EQ(volleysNow, 1u);
-    b.run(20.1f);
+    b.frames(20 * 60 + 6);
     EXPECT_EQ(button.name(), "b_ability");
     EXPECT_EQ(counter.localPosition().y, 100.f);
 }
 
 TEST(AlliesInBattle, EveryLevelShowsItsBannerOnTheCamera) {
     Battle b;
-    b.run(0.1f);
+    b.frames(6);
     auto banners = b.all<text_newlevel>();
     ASSERT_EQ(banners.size(), 1u);
     ObjectRef banner = banners[0]->object();
-    EXPECT_EQ(banner.parent(), b.w().mainCamera());
+    EXPECT_EQ(banner.parent(), b.w.mainCamera());
     EXPECT_EQ(banner.getComponent<Text>()->text, "HUMAN LEVEL 1");
     EXPECT_EQ(banner.findChild("bg_text_level").getComponent<Text>()->text, "HUMAN LEVEL 1");
     float lastX = banner.localPosition().x;
@@ -135,8 +126,8 @@ TEST(AlliesInBattle, EveryLevelShowsItsBannerOnTheCamera) {
 TEST(AlliesInBattle, ShootingTheGoldBagPaysBothPurses) {
     Battle b;
     // Nobody shoots in this long wait: the hero must survive the enemies that reach him.
-    b.w().find("Hero").getComponent<Controllers>()->godMode = true;
-    b.w().store().set("gold", 1000);
+    b.w.find("Hero").getComponent<Controllers>()->godMode = true;
+    b.w.store().set("gold", 1000);
     std::vector<FlyingGold*> bags;
     for (int i = 0; i < 100 * 60 && bags.empty(); ++i) {
         b.app.step(1.f / 60);
@@ -149,7 +140,7 @@ TEST(AlliesInBattle, ShootingTheGoldBagPaysBothPurses) {
     const int32_t before = b.shownGold();
     root.broadcast("Hitted", 31.f);
     EXPECT_EQ(b.shownGold(), before + bags[0]->gold);
-    EXPECT_EQ(b.w().store().get("gold"), 1000 + bags[0]->gold);
+    EXPECT_EQ(b.w.store().get("gold"), 1000 + bags[0]->gold);
     b.app.step(1.f / 60);
     EXPECT_TRUE(b.all<FlyingGold>().empty());
 }

@@ -17,13 +17,13 @@
 #include "battle/enemies/enemy.h"
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
-#include "engine/platform/headless/headless_app.h"
+#include "scene_battle.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+using scene_battle::kFrame;
 // A shot is in the air for less than this.
 constexpr int kFlightFrames = 3 * 60;
 
@@ -52,18 +52,17 @@ struct Ally {
 // Shots of one ally at one enemy standing `distance` to its left, until `shots` have been fired
 // and the last of them has landed.
 Tally trial(const Ally& ally, float distance, int shots, uint64_t seed) {
-    HeadlessApp app(AppOptions::inMemory(seed));
-    World& w = app.world();
-    w.setScreenSize({1280, 720});
-    EXPECT_TRUE(app.start("Battle"));
-    w.find("MainGameRespawn").setActive(false);  // no waves: only the enemy placed here
+    // No waves: only the enemy placed here.
+    scene_battle::Fixture battle({.seed = seed, .waves = false, .frames = 0});
+    HeadlessApp& app = battle.app;
+    World& w = battle.w;
     // The hero stands at his right-hand bound, behind every target; he never shoots, and an
     // enemy placed next to him does not end the battle.
     ObjectRef hero = w.find("Hero");
     hero.setPosition({38, 0, 0});
     hero.getComponent<Controllers>()->godMode = true;
     app.step(kFrame);
-    ObjectRef hub = w.find("_GameSystem");
+    ObjectRef hub = battle.hub;
     hub.broadcast("ReceiveGold", int32_t(1000));
     hub.broadcast("ButtonPress", w.find(ally.button));
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "drawn_box.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 using drawn::Box;
@@ -19,25 +19,14 @@ using drawn::drawnBox;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+using scene_battle::kFrame;
 
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory(6)};
-    World& w = app.world();
-    ObjectRef hub;
-    explicit Battle(Vec2 screen = {1280, 720}, int zoom = 2) {
-        w.setScreenSize(screen);
-        app.store().set("zoom", zoom);
-        EXPECT_TRUE(app.start("Battle"));
-        w.find("MainGameRespawn").setActive(false);
-        app.step(kFrame);
-        hub = w.find("_GameSystem");
+struct Battle : scene_battle::Fixture {
+    explicit Battle(Vec2 screen = {1280, 720}, int zoom = 2)
+        : Fixture({.seed = 6, .screen = screen, .stored = {{"zoom", zoom}}, .waves = false}) {
         hub.broadcast("ReceiveGold", int32_t(5000));
     }
     void hire(const char* button) { hub.broadcast("ButtonPress", w.find(button)); }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
-    }
     // The names on the screen now, with what they cover.
     std::vector<std::pair<std::string, Box>> names() {
         std::vector<std::pair<std::string, Box>> out;

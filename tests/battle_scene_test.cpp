@@ -13,30 +13,14 @@
 #include "battle/hero/controllers.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
 #include "scene/run_services.h"
+#include "scene_battle.h"
 #include "services/local_ads.h"
 
 using namespace engine;
 
-namespace {
-
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory()};
-    explicit Battle(Vec2 screen = {1280, 720}) {
-        app.world().setScreenSize(screen);
-        EXPECT_TRUE(app.start("Battle"));
-        app.step(1.f / 60);
-    }
-    World& w() { return app.world(); }
-    Vec2 screenOf(ObjectRef o) {
-        Vec3 s = w().mainCamera().getComponent<Camera>()->worldToScreenPoint(o.position());
-        return {s.x, s.y};
-    }
-};
-
-}  // namespace
+using Battle = scene_battle::Fixture;
 
 TEST(BattleScene, HoldsEveryObjectTheBattleLooksUp) {
     Battle b;
@@ -48,30 +32,30 @@ TEST(BattleScene, HoldsEveryObjectTheBattleLooksUp) {
         "b_ability",   "b_pause",     "b_play",          "b_menu",       "b_hunter",      "b_guard",
         "b_cannon",    "b_camera",    "b_revive"};
     for (int i = 1; i <= 10; ++i) names.push_back("Arrow" + std::to_string(i));
-    for (const auto& n : names) EXPECT_TRUE(b.w().find(n)) << n;
+    for (const auto& n : names) EXPECT_TRUE(b.w.find(n)) << n;
     for (const char* n :
          {"b_ability", "b_pause", "b_play", "b_menu", "b_hunter", "b_guard", "b_cannon", "b_camera", "b_revive"}) {
-        ObjectRef o = b.w().find(n);
+        ObjectRef o = b.w.find(n);
         ASSERT_TRUE(o) << n;
         EXPECT_EQ(o.tag(), "Button") << n;
         EXPECT_NE(o.getComponent<BoxCollider>(), nullptr) << n;
     }
-    EXPECT_EQ(b.w().find("explosing").getComponent<AudioSource>()->clip, "explosion");
-    EXPECT_EQ(b.w().find("_GameSystem").getComponent<AudioSource>()->clip, "click");
-    auto* cam = b.w().mainCamera().getComponent<CameraMovement>();
+    EXPECT_EQ(b.w.find("explosing").getComponent<AudioSource>()->clip, "explosion");
+    EXPECT_EQ(b.w.find("_GameSystem").getComponent<AudioSource>()->clip, "click");
+    auto* cam = b.w.mainCamera().getComponent<CameraMovement>();
     ASSERT_NE(cam, nullptr);
-    EXPECT_EQ(cam->followed(), b.w().find("Hero"));
+    EXPECT_EQ(cam->followed(), b.w.find("Hero"));
     EXPECT_TRUE(cam->newhero);
     EXPECT_FALSE(cam->newhero.activeSelf());
-    EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 1");
-    EXPECT_EQ(b.w().find("t_gold").getComponent<Text>()->text, "150");
-    EXPECT_EQ(b.w().find("t_cam").getComponent<Text>()->text, "X2");
-    EXPECT_EQ(b.w().store().get("record"), 1);
+    EXPECT_EQ(b.w.find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 1");
+    EXPECT_EQ(b.w.find("t_gold").getComponent<Text>()->text, "150");
+    EXPECT_EQ(b.w.find("t_cam").getComponent<Text>()->text, "X2");
+    EXPECT_EQ(b.w.store().get("record"), 1);
 }
 
 TEST(BattleScene, HudIsOnScreenAndReachableAtEveryWindowShape) {
     for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}}) {
-        Battle b(screen);
+        Battle b({.screen = screen});
         auto reachable = [&](ObjectRef button, bool leftSide) {
             ASSERT_TRUE(button);
             Vec2 p = b.screenOf(button);
@@ -80,23 +64,23 @@ TEST(BattleScene, HudIsOnScreenAndReachableAtEveryWindowShape) {
             if (leftSide) {
                 EXPECT_LT(p.x, 0.4f * screen.x) << button.name();
             }
-            EXPECT_EQ(buttonTap::hitButton(b.w(), p), button) << button.name() << " at " << screen.x;
+            EXPECT_EQ(buttonTap::hitButton(b.w, p), button) << button.name() << " at " << screen.x;
         };
-        ObjectRef gui = b.w().find("GUI_Buttons");
+        ObjectRef gui = b.w.find("GUI_Buttons");
         for (const char* n : {"b_ability", "b_pause", "b_hunter", "b_guard", "b_cannon", "b_camera"})
             reachable(gui.findChild(n), true);
         for (int zoom = 0; zoom < 3; ++zoom) {
-            b.w().mainCamera().broadcast("SetZoom");
+            b.w.mainCamera().broadcast("SetZoom");
             b.app.step(1.f / 60);
             reachable(gui.findChild("b_pause"), true);
         }
-        b.w().find("_GameSystem").broadcast("ButtonPress", gui.findChild("b_pause"));
+        b.w.find("_GameSystem").broadcast("ButtonPress", gui.findChild("b_pause"));
         b.app.step(1.f / 60);
         reachable(gui.findChild("b_play"), true);
         reachable(gui.findChild("b_menu"), true);
         EXPECT_FALSE(b.screenOf(gui.findChild("b_pause")).x < screen.x);  // parked out of view
 
-        ObjectRef death = b.w().find("death_bg");
+        ObjectRef death = b.w.find("death_bg");
         Vec3 p = death.localPosition();
         death.setLocalPosition({0, p.y, p.z});
         b.app.step(1.f / 60);
@@ -108,44 +92,44 @@ TEST(BattleScene, HudIsOnScreenAndReachableAtEveryWindowShape) {
 TEST(BattleScene, ScriptedAimingShootsAndLevelsFollowTheTable) {
     Battle b;
     // Enemies reach the hero in about 20 s; he must outlive the first level here.
-    b.w().find("Hero").getComponent<Controllers>()->godMode = true;
-    b.w().input().setAxis("Horizontal2", -0.8f);
-    b.w().input().setAxis("Vertical2", -0.3f);
+    b.w.find("Hero").getComponent<Controllers>()->godMode = true;
+    b.w.input().setAxis("Horizontal2", -0.8f);
+    b.w.input().setAxis("Vertical2", -0.3f);
     for (int i = 0; i < 60 * 23; ++i) b.app.step(1.f / 60);
-    auto* fly = b.w().find("arrow_fly").getComponent<AudioSource>();
+    auto* fly = b.w.find("arrow_fly").getComponent<AudioSource>();
     EXPECT_GE(fly->playCount(), 20u);
-    EXPECT_GE(b.w().find("Enemys").childCount(), 7);
-    EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 2");
-    EXPECT_EQ(b.w().store().get("record"), 2);
+    EXPECT_GE(b.w.find("Enemys").childCount(), 7);
+    EXPECT_EQ(b.w.find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 2");
+    EXPECT_EQ(b.w.store().get("record"), 2);
 }
 
 TEST(BattleScene, EnemiesKillTheHeroAndTheFrozenDeathScreenStillTakesTaps) {
     Battle b;
-    ObjectRef death = b.w().find("death_bg");
-    for (int i = 0; i < 60 * 60 && b.w().timeScale() != 0.f; ++i) b.app.step(1.f / 60);
-    ASSERT_EQ(b.w().timeScale(), 0.f) << "the first wave never reached the hero";
-    EXPECT_FALSE(b.w().find("Hero"));
+    ObjectRef death = b.w.find("death_bg");
+    for (int i = 0; i < 60 * 60 && b.w.timeScale() != 0.f; ++i) b.app.step(1.f / 60);
+    ASSERT_EQ(b.w.timeScale(), 0.f) << "the first wave never reached the hero";
+    EXPECT_FALSE(b.w.find("Hero"));
     EXPECT_EQ(death.localPosition().x, 0.f);
-    double frozenAt = b.w().scaledTime();
+    double frozenAt = b.w.scaledTime();
     b.app.step(1.f / 60);
-    EXPECT_EQ(b.w().scaledTime(), frozenAt);
+    EXPECT_EQ(b.w.scaledTime(), frozenAt);
 
     ObjectRef menu = death.findChild("b_menu");
     ASSERT_TRUE(menu);
     Vec2 p = b.screenOf(menu);
-    b.w().input().touchDown(1, p);
-    b.w().input().touchUp(1, p);
+    b.w.input().touchDown(1, p);
+    b.w.input().touchUp(1, p);
     b.app.step(1.f / 60);
     b.app.step(1.f / 60);
-    EXPECT_EQ(b.w().sceneName(), "MainMenu");
+    EXPECT_EQ(b.w.sceneName(), "MainMenu");
 }
 
 namespace {
 // The hero touches an enemy; a second later his object is gone and the death screen shows.
 void killHero(Battle& b) {
-    ObjectRef foe = b.w().create("foe");
+    ObjectRef foe = b.w.create("foe");
     foe.setTag("Enemy");
-    b.w().find("Hero").getComponent<Controllers>()->onTrigger(foe.addComponent<BoxCollider>());
+    b.w.find("Hero").getComponent<Controllers>()->onTrigger(foe.addComponent<BoxCollider>());
     for (int i = 0; i < 70; ++i) b.app.step(1.f / 60);
     foe.remove();
 }
@@ -156,17 +140,17 @@ void killHero(Battle& b) {
 // menu button still leads out.
 TEST(BattleScene, TheReviveIsOfferedOnlyWhileASpareHeroIsLeft) {
     Battle b;
-    ASSERT_TRUE(makeRunServices(b.w(), b.app.loader()));  // the videos
-    ObjectRef death = b.w().find("death_bg");
+    ASSERT_TRUE(makeRunServices(b.w, b.app.loader()));  // the videos
+    ObjectRef death = b.w.find("death_bg");
     ObjectRef revive = death.findChild("b_revive");
     ASSERT_TRUE(revive);
     auto tapAt = [&](Vec2 p) {
-        b.w().input().touchDown(1, p);
-        b.w().input().touchUp(1, p);
+        b.w.input().touchDown(1, p);
+        b.w.input().touchUp(1, p);
         for (int i = 0; i < 3; ++i) b.app.step(1.f / 60);
     };
     auto offered = [&] {
-        return revive.activeInHierarchy() && buttonTap::hitButton(b.w(), b.screenOf(revive)) == revive;
+        return revive.activeInHierarchy() && buttonTap::hitButton(b.w, b.screenOf(revive)) == revive;
     };
 
     for (int i = 0; i < 60; ++i) b.app.step(1.f / 60);  // a video has loaded
@@ -177,14 +161,14 @@ TEST(BattleScene, TheReviveIsOfferedOnlyWhileASpareHeroIsLeft) {
     EXPECT_FALSE(spent && spent.activeInHierarchy());
     Vec2 revivePlace = b.screenOf(revive);
     tapAt(revivePlace);
-    ObjectRef video = b.w().find("AdOverlay");
+    ObjectRef video = b.w.find("AdOverlay");
     ASSERT_TRUE(video) << "the revive button shows a video";
     video.getComponent<AdOverlay>()->close();
     b.app.step(1.f / 60);
 
-    b.w().find("Revive").setPosition({1, 1, 1});  // the video's reward
+    b.w.find("Revive").setPosition({1, 1, 1});  // the video's reward
     for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
-    ASSERT_TRUE(b.w().find("Hero")) << "the spare hero came in";
+    ASSERT_TRUE(b.w.find("Hero")) << "the spare hero came in";
     ASSERT_NE(death.localPosition().x, 0.f);
 
     killHero(b);
@@ -192,26 +176,26 @@ TEST(BattleScene, TheReviveIsOfferedOnlyWhileASpareHeroIsLeft) {
     EXPECT_FALSE(offered());
     EXPECT_TRUE(spent && spent.activeInHierarchy()) << "the screen says the revive is spent";
     tapAt(revivePlace);
-    EXPECT_FALSE(b.w().find("AdOverlay")) << "no video for a revive that cannot happen";
+    EXPECT_FALSE(b.w.find("AdOverlay")) << "no video for a revive that cannot happen";
     EXPECT_EQ(death.localPosition().x, 0.f);
     tapAt(b.screenOf(death.findChild("b_menu")));
     b.app.step(1.f / 60);
-    EXPECT_EQ(b.w().sceneName(), "MainMenu");
+    EXPECT_EQ(b.w.sceneName(), "MainMenu");
 }
 
 // An enemy walks into the hero with several of its hit boxes in the same physics step: his death
 // starts once, and he sinks at the pace of one death.
 TEST(BattleScene, SeveralEnemyContactsInOneStepStartOneDeath) {
     Battle b;
-    ObjectRef hero = b.w().find("Hero");
+    ObjectRef hero = b.w.find("Hero");
     ASSERT_TRUE(hero);
-    ObjectRef enemy = b.app.loader().instantiatePrefab(b.w(), "enemies/human");
+    ObjectRef enemy = b.app.loader().instantiatePrefab(b.w, "enemies/human");
     enemy.getComponent<Enemy>()->stopMove = true;
     enemy.setPosition(hero.position());
     for (int i = 0; i < 10 && hero.getComponent<Controllers>(); ++i) b.app.step(1.f / 60);
     ASSERT_EQ(hero.getComponent<Controllers>(), nullptr) << "the enemy never touched the hero";
     int sinking = 0;
-    for (Component* c : b.w().componentsOf<ScaleDown>()) sinking += c->object() == hero;
+    for (Component* c : b.w.componentsOf<ScaleDown>()) sinking += c->object() == hero;
     EXPECT_EQ(sinking, 1);
     float y0 = hero.position().y;
     for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
@@ -220,17 +204,17 @@ TEST(BattleScene, SeveralEnemyContactsInOneStepStartOneDeath) {
 
 TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {
     Battle b;
-    ObjectRef hero = b.w().find("Hero");
+    ObjectRef hero = b.w.find("Hero");
     ObjectRef body = hero.findChild("character").findChild("body");
     ObjectRef head = hero.findChild("head").findChild("headArt");
     ObjectRef arm = hero.findChild("hand").findChild("armArt");
-    ObjectRef bow = b.w().find("bow");
+    ObjectRef bow = b.w.find("bow");
     ASSERT_TRUE(body && head && arm && bow);
     auto gaps = [&] {
         return std::vector<float>{distance(head.position(), body.position()), distance(arm.position(), body.position()),
                                   distance(bow.position(), body.position())};
     };
-    ObjectRef foe = b.w().create("foe");
+    ObjectRef foe = b.w.create("foe");
     foe.setTag("Enemy");
     hero.getComponent<Controllers>()->onTrigger(foe.addComponent<BoxCollider>());
     b.app.step(1.f / 60);
@@ -251,11 +235,11 @@ TEST(BattleScene, TheFallingHeroKeepsHisHeadAndArm) {
 TEST(BattleScene, RightJoystickRestsClearOfTheHero) {
     for (Vec2 screen : {Vec2{1280, 720}, Vec2{1560, 720}, Vec2{960, 720}, Vec2{844, 390}, Vec2{1688, 780}}) {
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
-        Battle b(screen);
+        Battle b({.screen = screen});
         for (int i = 0; i < 30; ++i) b.app.step(1.f / 60);
-        ObjectRef base = b.w().find("JoystickBase2"), bow = b.w().find("bow"), name = b.w().find("HeroName");
+        ObjectRef base = b.w.find("JoystickBase2"), bow = b.w.find("bow"), name = b.w.find("HeroName");
         ASSERT_TRUE(base && bow && name);
-        auto* cam = b.w().mainCamera().getComponent<Camera>();
+        auto* cam = b.w.mainCamera().getComponent<Camera>();
         // The bow's far tip and the end of the name, with a little room for the bow's curve.
         float heroRight = std::max(cam->worldToScreenPoint(bow.position() + Vec3{0.5f, 0, 0}).x,
                                    cam->worldToScreenPoint(name.position() + Vec3{1.2f, 0, 0}).x);
@@ -272,7 +256,7 @@ TEST(BattleScene, RightJoystickRestsClearOfTheHero) {
 // a few seconds. The tutorial's hero walks and jumps as the battle's does.
 TEST(BattleScene, TheHeroWalksAndJumpsAmongTheEnemiesAtTheBattlesScale) {
     Battle b;
-    World& w = b.w();
+    World& w = b.w;
     ObjectRef hero = w.find("Hero");
     ASSERT_TRUE(hero);
     auto* c = hero.getComponent<Controllers>();

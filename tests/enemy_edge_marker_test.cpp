@@ -12,8 +12,8 @@
 #include "battle/enemies/enemy.h"
 #include "battle/hero/controllers.h"
 #include "drawn_box.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 using drawn::Box;
@@ -21,18 +21,11 @@ using drawn::drawnBox;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory(4)};
-    World& w = app.world();
+struct Battle : scene_battle::Fixture {
     ObjectRef enemys, markerLayer;
 
-    explicit Battle(Vec2 screen = {1280, 720}) {
-        w.setScreenSize(screen);
-        EXPECT_TRUE(app.start("Battle"));
-        w.find("MainGameRespawn").setActive(false);  // only the enemies placed here
-        app.step(kFrame);
+    // No waves: only the enemies placed here; the hero outlives those that reach him.
+    explicit Battle(Vec2 screen = {1280, 720}) : Fixture({.seed = 4, .screen = screen, .waves = false}) {
         w.find("Hero").getComponent<Controllers>()->godMode = true;
         enemys = w.find("Enemys");
         markerLayer = w.find("EnemyMarker");
@@ -49,9 +42,6 @@ struct Battle {
         e.setPosition({x, 0, 0});
         e.getComponent<Enemy>()->speed = speed;
         return e;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
     }
 };
 

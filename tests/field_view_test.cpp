@@ -14,8 +14,8 @@
 #include "battle/enemies/enemy.h"
 #include "battle/hero/controllers.h"
 #include "drawn_box.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 using drawn::Box;
@@ -23,7 +23,7 @@ using drawn::drawnBox;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+using scene_battle::kFrame;
 // An enemy is on the screen at least this long, walking, before any shot can reach it.
 constexpr float kLeastSecondsInSight = 2.f;
 
@@ -32,22 +32,20 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{1024, 768}, {1280, 720}, {1600, 720}, {2340, 1080}, {2520, 1080}};
 
-struct Field {
-    HeadlessApp app{AppOptions::inMemory(3)};
-    World& w = app.world();
-    ObjectRef hub, hero;
+struct Field : scene_battle::Fixture {
+    ObjectRef hero;
     Vec3 spawnPoint;
 
-    Field(Shape shape, int zoom) {
-        w.setScreenSize({float(shape.width), float(shape.height)});
-        app.store().set("zoom", zoom);
-        EXPECT_TRUE(app.start("Battle"));
+    Field(Shape shape, int zoom)
+        : Fixture({.seed = 3,
+                   .screen = {float(shape.width), float(shape.height)},
+                   .stored = {{"zoom", zoom}},
+                   .frames = 0}) {
         ObjectRef spawner = w.find("MainGameRespawn");
         spawnPoint = spawner.position();
         spawner.setActive(false);  // the tests place their own enemies
         hero = w.find("Hero");
         hero.getComponent<Controllers>()->godMode = true;
-        hub = w.find("_GameSystem");
         // The camera settles (3 s) and glides to its rest beside the standing hero.
         run(6.f);
     }
@@ -65,9 +63,6 @@ struct Field {
         for (const Box& s : sticks())
             if (b.overlaps(s)) return true;
         return false;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) app.step(kFrame);
     }
     // A copy of the template the hub hires with this button, moved to a spot of its range.
     ObjectRef hireAt(const char* button, Vec3 spot) {

@@ -12,35 +12,27 @@
 #include "bot/screen_states.h"
 #include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 
 namespace {
 
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory()};
-    explicit Battle(Vec2 screen = {1280, 720}) {
-        app.world().setScreenSize(screen);
-        EXPECT_TRUE(app.start("Battle"));
-        frames(2);
-    }
-    World& w() { return app.world(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) app.step(1.f / 60);
-    }
+struct Battle : scene_battle::Fixture {
+    explicit Battle(Vec2 screen = {1280, 720}) : Fixture({.screen = screen, .frames = 2}) {}
     void tap(const char* name) {
         Vec2 at;
-        ASSERT_TRUE(screenPointOf(w(), w().find(name), at)) << name;
-        w().input().touchDown(77, at);
-        w().input().touchUp(77, at);
+        ASSERT_TRUE(screenPointOf(w, w.find(name), at)) << name;
+        w.input().touchDown(77, at);
+        w.input().touchUp(77, at);
         frames(2);
     }
-    SystemGame& hub() { return *w().find("_GameSystem").getComponent<SystemGame>(); }
+    SystemGame& game() { return *hub.getComponent<SystemGame>(); }
     // The banners at work (not the template).
     std::vector<ObjectRef> banners() {
         std::vector<ObjectRef> out;
-        for (Component* c : w().componentsOf<text_newlevel>())
-            if (!w().isAsset(c->object().id())) out.push_back(c->object());
+        for (Component* c : w.componentsOf<text_newlevel>())
+            if (!w.isAsset(c->object().id())) out.push_back(c->object());
         return out;
     }
 };
@@ -56,10 +48,10 @@ TEST(HudState, HireButtonsShowWhetherTheBattleGoldPays) {
                  {150, true, true, false},  {249, true, true, false},  {250, true, true, true},
                  {0, false, false, false}};
     for (const Case& c : cases) {
-        b.hub().ReceiveGold(c.gold - b.hub().battleGold());
+        b.game().ReceiveGold(c.gold - b.game().battleGold());
         b.frames(1);
         for (auto [name, pays] : {std::pair{"b_hunter", c.hunter}, {"b_guard", c.guard}, {"b_cannon", c.cannon}}) {
-            ObjectRef button = b.w().find(name);
+            ObjectRef button = b.w.find(name);
             auto* hire = button.getComponent<HireButton>();
             ASSERT_TRUE(hire) << name;
             Text* price = button.findChild("price").getComponent<Text>();
@@ -79,31 +71,31 @@ TEST(HudState, HireButtonsShowWhetherTheBattleGoldPays) {
 TEST(HudState, PauseDimsTheWholeFieldAndResumeTakesItAway) {
     for (Vec2 screen : {Vec2{1024, 768}, Vec2{2520, 1080}}) {
         Battle b(screen);
-        ObjectRef dim = b.w().find("pause_dim");
+        ObjectRef dim = b.w.find("pause_dim");
         ASSERT_TRUE(dim);
         auto* sprite = dim.getComponent<SpriteRenderer>();
         Vec2 lo, hi;
-        ASSERT_TRUE(screenRectOf(b.w(), *sprite, lo, hi));
+        ASSERT_TRUE(screenRectOf(b.w, *sprite, lo, hi));
         EXPECT_TRUE(hi.x < 0 || lo.x > screen.x) << "out of sight while the battle runs";
         b.tap("b_pause");
-        ASSERT_EQ(b.w().timeScale(), 0.f);
-        ASSERT_TRUE(screenRectOf(b.w(), *sprite, lo, hi));
+        ASSERT_EQ(b.w.timeScale(), 0.f);
+        ASSERT_TRUE(screenRectOf(b.w, *sprite, lo, hi));
         EXPECT_TRUE(lo.x <= 0 && lo.y <= 0 && hi.x >= screen.x && hi.y >= screen.y)
             << "covers " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y << " at " << screen.x;
         // Over the field, under the pause's own buttons and text.
         for (const char* over : {"b_play", "b_menu"})
-            EXPECT_GT(b.w().find(over).getComponent<SpriteRenderer>()->order, sprite->order) << over;
-        EXPECT_GT(b.w().find("paused").getComponent<Text>()->order, sprite->order);
-        for (Component* c : b.w().componentsOf<SpriteRenderer>()) {
+            EXPECT_GT(b.w.find(over).getComponent<SpriteRenderer>()->order, sprite->order) << over;
+        EXPECT_GT(b.w.find("paused").getComponent<Text>()->order, sprite->order);
+        for (Component* c : b.w.componentsOf<SpriteRenderer>()) {
             ObjectRef o = c->object();
             bool hud = false;
             for (ObjectRef p = o; p; p = p.parent()) hud = hud || p.name() == "HUD";
-            if (!hud && !b.w().isAsset(o.id()) && o.activeInHierarchy() && !screenLayerOf(o)) {
+            if (!hud && !b.w.isAsset(o.id()) && o.activeInHierarchy() && !screenLayerOf(o)) {
                 EXPECT_LT(static_cast<SpriteRenderer*>(c)->order, sprite->order) << o.name() << " is not dimmed";
             }
         }
         b.tap("b_play");
-        ASSERT_TRUE(screenRectOf(b.w(), *sprite, lo, hi));
+        ASSERT_TRUE(screenRectOf(b.w, *sprite, lo, hi));
         EXPECT_TRUE(hi.x < 0 || lo.x > screen.x) << "gone with the pause";
     }
 }
@@ -161,5 +153,5 @@ TEST(HudState, LevelBannersHideWhileFrozenAndGoOnceSlidOut) {
     EXPECT_EQ(alphas(), before);
     for (int i = 0; i < 60 * 8 && banner; ++i) b.frames(1);
     EXPECT_FALSE(banner) << "a banner that has slid out goes";
-    EXPECT_EQ(b.w().find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 1") << "the HUD keeps the level";
+    EXPECT_EQ(b.w.find("t_levelcurrent").getComponent<Text>()->text, "HUMAN LEVEL 1") << "the HUD keeps the level";
 }

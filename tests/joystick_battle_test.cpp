@@ -6,33 +6,25 @@
 #include "engine/audio/audio.h"
 #include "engine/controls/joystick.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/headless/headless_app.h"
 #include "engine/render/render_components.h"
+#include "scene_battle.h"
 
 using namespace engine;
 
 namespace {
 
-struct Battle {
-    HeadlessApp app{AppOptions::inMemory()};
+struct Battle : scene_battle::Fixture {
     ObjectRef hero;
     // A screen of the given size in points, at a device pixel ratio.
-    explicit Battle(Vec2 points = {1280, 720}, float pixelRatio = 1) {
-        app.world().setScreenSize(points * pixelRatio);
-        app.world().setPixelRatio(pixelRatio);
-        app.store().set("FirstStarts", 1);
-        EXPECT_TRUE(app.start("Battle"));
-        app.step(1.f / 60);
-        hero = app.world().find("Hero");
+    explicit Battle(Vec2 points = {1280, 720}, float pixelRatio = 1)
+        : Fixture({.screen = points, .pixelRatio = pixelRatio, .stored = {{"FirstStarts", 1}}}) {
+        hero = w.find("Hero");
         EXPECT_TRUE(hero);
     }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) app.step(1.f / 60);
-    }
     // The hero plays its shot sound at every release.
-    uint32_t shots() { return app.world().find("arrow_fly").getComponent<AudioSource>()->playCount(); }
+    uint32_t shots() { return w.find("arrow_fly").getComponent<AudioSource>()->playCount(); }
     Controllers& controllers() { return *hero.getComponent<Controllers>(); }
-    float fullDrag() { return app.world().screenSize().y / 2.7f; }
+    float fullDrag() { return w.screenSize().y / 2.7f; }
 };
 
 }  // namespace
@@ -48,13 +40,13 @@ TEST(JoystickBattle, ScriptedTapJumpsAndScriptedAimShoots) {
                          "200 axis Vertical2 0\n",
                          err));
     ASSERT_TRUE(err.empty()) << err;
-    b.run(4);
+    b.frames(4);
     EXPECT_FALSE(b.controllers().inAir());
-    b.run(2);
+    b.frames(2);
     EXPECT_TRUE(b.controllers().inAir()) << "the tap made the hero jump at its release";
-    b.run(100);
+    b.frames(100);
     EXPECT_EQ(b.shots(), 0u) << "a tap shoots nothing";
-    b.run(110);
+    b.frames(110);
     EXPECT_GE(b.shots(), 1u) << "holding the right stick off-centre shoots";
 }
 
@@ -81,26 +73,26 @@ TEST(JoystickBattle, ATapThatDriftsJumpsWithoutShooting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Battle b({844, 390}, c.pixelRatio);
-        b.run(70);  // reloaded: a drag would shoot at once
+        b.frames(70);  // reloaded: a drag would shoot at once
         Input& in = b.app.world().input();
         Vec2 s = b.app.world().screenSize();
         Vec2 at{0.75f * s.x, 0.5f * s.y}, drift = c.drift * c.pixelRatio;
         if (c.scripted) {
             in.setAxis("Horizontal2", drift.x / b.fullDrag());
             in.setAxis("Vertical2", drift.y / b.fullDrag());
-            b.run(4);
+            b.frames(4);
             in.setAxis("Horizontal2", 0);
             in.setAxis("Vertical2", 0);
         } else {
             in.touchDown(3, at);
-            b.run(1);
+            b.frames(1);
             in.touchMove(3, at + drift * 0.5f);
-            b.run(1);
+            b.frames(1);
             in.touchMove(3, at + drift);
-            b.run(2);
+            b.frames(2);
             in.touchUp(3, at + drift);
         }
-        b.run(2);
+        b.frames(2);
         EXPECT_EQ(b.controllers().inAir(), c.jumps);
         EXPECT_EQ(b.shots(), c.jumps ? 0u : 1u);
     }
@@ -137,11 +129,11 @@ TEST(JoystickBattle, TheKnobStaysOnItsRingAndTheRingOnTheScreen) {
             Input& in = w.input();
             Vec2 at{land.x * screen.x, land.y * screen.y};
             in.touchDown(4, at);
-            b.run(1);
+            b.frames(1);
             // Down and to the right, well past a full drag (the arrow flies up and to the left).
             Vec2 far = at + Vec2{0.9f, -0.6f} * b.fullDrag() * 2.f;
             in.touchMove(4, far);
-            b.run(2);
+            b.frames(2);
             ASSERT_TRUE(stick.getComponent<Joystick>()->heldByFinger());
             EXPECT_NEAR(Vec2(in.axis("Horizontal2"), in.axis("Vertical2")).length(), 1.f, 1e-4f) << "full drag";
             EXPECT_GE(distance(w.find("JoystickBase2").position(), w.find("Stick2").position()), b.fullDrag())
@@ -154,7 +146,7 @@ TEST(JoystickBattle, TheKnobStaysOnItsRingAndTheRingOnTheScreen) {
             EXPECT_LE(ring.centre.x + ring.radius, screen.x + 0.01f);
             EXPECT_LE(ring.centre.y + ring.radius, screen.y + 0.01f);
             in.touchUp(4, far);
-            b.run(2);
+            b.frames(2);
             ring = drawn(stick, "hud/joy_base");
             knob = drawn(stick, "hud/joy_knob");
             EXPECT_EQ(ring.centre, knob.centre) << "released: the knob is back in the middle";
@@ -174,16 +166,16 @@ TEST(JoystickBattle, TwoThumbsWalkAndAimAtOnce) {
     Vec2 l{0.2f * s.x, 0.25f * s.y}, r{0.75f * s.x, 0.5f * s.y};
     in.touchDown(11, l);
     in.touchDown(12, r);
-    b.run(1);
+    b.frames(1);
     in.touchMove(11, l + Vec2{-0.8f * b.fullDrag(), 0});
     in.touchMove(12, r + Vec2{-0.7f * b.fullDrag(), -0.2f * b.fullDrag()});
-    b.run(90);
+    b.frames(90);
     EXPECT_NEAR(in.axis("Horizontal"), -0.8f, 1e-3);
     EXPECT_LT(b.hero.position().x, x0 - 1.f) << "the hero walks left";
     EXPECT_GE(b.shots(), 1u) << "while it shoots";
     in.touchUp(11, l);
     in.touchUp(12, r);
-    b.run(2);
+    b.frames(2);
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0);
     EXPECT_FLOAT_EQ(in.axis("Horizontal2"), 0);
     EXPECT_FALSE(b.app.world().find("JoystickRight").getComponent<Joystick>()->isHeld());
@@ -197,7 +189,7 @@ void killHero(Battle& b) {
     foe.setTag("Enemy");
     auto& box = foe.addComponent<BoxCollider>();
     b.controllers().onTrigger(box);
-    b.run(70);
+    b.frames(70);
 }
 
 Joystick& joystick(Battle& b, const char* name) {
@@ -217,7 +209,7 @@ TEST(JoystickBattle, AFingerThatLandsOnAHudButtonIsLeftToTheButton) {
         area->size = s;
         area->anchoredPosition = {-s.x, 0};
         w.find("JoystickLeft").getComponent<UiRect>()->size = {0, 0};
-        b.run(1);
+        b.frames(1);
         ObjectRef button = w.find(name);
         Vec3 sp = w.mainCamera().getComponent<Camera>()->worldToScreenPoint(button.position());
         Vec2 p{sp.x, sp.y};
@@ -228,13 +220,13 @@ TEST(JoystickBattle, AFingerThatLandsOnAHudButtonIsLeftToTheButton) {
         int32_t gold = w.find("_GameSystem").getComponent<SystemGame>()->battleGold();
         Input& in = w.input();
         in.touchDown(7, p);
-        b.run(8);
+        b.frames(8);
         EXPECT_FALSE(joystick(b, "JoystickRight").isHeld()) << name;
         EXPECT_FALSE(joystick(b, "JoystickLeft").isHeld()) << name;
         in.touchMove(7, p + Vec2{3, -2});
-        b.run(4);
+        b.frames(4);
         in.touchUp(7, p);
-        b.run(3);
+        b.frames(3);
         EXPECT_FALSE(b.controllers().inAir()) << name;
         EXPECT_EQ(b.shots(), 0u) << name;
         if (std::string(name) == "b_hunter") {
@@ -247,10 +239,10 @@ TEST(JoystickBattle, AFingerThatLandsOnAHudButtonIsLeftToTheButton) {
         // Beside the buttons the same hold is a tap on the joystick: a jump.
         Vec2 q{0.75f * s.x, 0.5f * s.y};
         in.touchDown(8, q);
-        b.run(8);
+        b.frames(8);
         EXPECT_TRUE(joystick(b, "JoystickRight").isHeld());
         in.touchUp(8, q);
-        b.run(2);
+        b.frames(2);
         EXPECT_TRUE(b.controllers().inAir()) << name;
     }
 }
@@ -262,7 +254,7 @@ TEST(JoystickBattle, TheDeathScreenPutsTheJoysticksAwayAndARevivePutsThemBack) {
     Input& in = w.input();
     Joystick& right = joystick(b, "JoystickRight");
     Joystick& left = joystick(b, "JoystickLeft");
-    b.run(1);  // the rests once the hero has sized the joysticks' rectangles
+    b.frames(1);  // the rests once the hero has sized the joysticks' rectangles
     Vec3 restBase = right.base.position();
     in.setAxis("Horizontal", -1);  // a key held down all through
     killHero(b);
@@ -278,14 +270,14 @@ TEST(JoystickBattle, TheDeathScreenPutsTheJoysticksAwayAndARevivePutsThemBack) {
     in.setAxis("Horizontal", 0);
     Vec2 q{0.75f * s.x, 0.15f * s.y};  // the right half, clear of the death screen's buttons
     in.touchDown(9, q);
-    b.run(2);
+    b.frames(2);
     EXPECT_FALSE(right.isHeld());
     in.touchUp(9, q);
-    b.run(1);
+    b.frames(1);
 
     // A revive earned: the spare hero comes in and the joysticks are back and work.
     w.find("Revive").setPosition({1, 1, 1});
-    b.run(3);
+    b.frames(3);
     ASSERT_NE(w.find("death_bg").localPosition().x, 0.f);
     EXPECT_FALSE(right.hidden);
     EXPECT_EQ(right.base.position(), restBase);
@@ -293,12 +285,12 @@ TEST(JoystickBattle, TheDeathScreenPutsTheJoysticksAwayAndARevivePutsThemBack) {
     ObjectRef spare = w.find("Hero");
     ASSERT_TRUE(spare);
     in.touchDown(10, q);
-    b.run(1);
+    b.frames(1);
     EXPECT_TRUE(right.isHeld());
     uint32_t before = b.shots();
     in.touchMove(10, q + Vec2{0.6f * b.fullDrag(), -0.2f * b.fullDrag()});
-    b.run(90);
+    b.frames(90);
     EXPECT_GT(b.shots(), before) << "the spare hero aims with the joystick";
     in.touchUp(10, q);
-    b.run(1);
+    b.frames(1);
 }
