@@ -496,7 +496,7 @@ TEST_F(CoreWorld, AReusedSlotStartsEmpty) {
     const World::ObjectData& d = w.data(fresh.id());
     EXPECT_EQ(d.parent, World::kNone);
     EXPECT_FALSE(d.persistent || d.asset || d.removing);
-    EXPECT_TRUE(d.triggerComponents.empty());
+    EXPECT_TRUE(w.info(fresh.id()).triggerComponents.empty());
     EXPECT_EQ(w.find("n"), fresh);
     EXPECT_FALSE(w.find("a rather long name for an old object"));
 }

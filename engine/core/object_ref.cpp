@@ -5,10 +5,14 @@
 namespace engine {
 
 namespace {
-// The object's data, checked once (the world's own check covers a removed object).
+// The object's data (or the rest of its record), checked once (the world's own check covers a removed object).
 World::ObjectData& dataOf(World* world, ObjectId id) {
     if (!world) throw MissingObject("use of a scene object that does not exist");
     return world->data(id);
+}
+World::ObjectInfo& infoOf(World* world, ObjectId id) {
+    if (!world) throw MissingObject("use of a scene object that does not exist");
+    return world->info(id);
 }
 // For the world's transform queries, which check the object themselves.
 World& worldOf(World* world) {
@@ -28,16 +32,16 @@ bool ObjectRef::operator==(const ObjectRef& o) const {
 }
 
 const std::string& ObjectRef::name() const {
-    return dataOf(world_, id_).name;
+    return infoOf(world_, id_).name;
 }
 void ObjectRef::setName(std::string_view name) const {
     w().setName(id_, name);
 }
 const std::string& ObjectRef::tag() const {
-    return dataOf(world_, id_).tag;
+    return infoOf(world_, id_).tag;
 }
 void ObjectRef::setTag(std::string_view tag) const {
-    dataOf(world_, id_).tag = std::string(tag);
+    infoOf(world_, id_).tag = std::string(tag);
 }
 void ObjectRef::setLayer(int layer) const {
     dataOf(world_, id_).layer = layer;
@@ -98,24 +102,24 @@ void ObjectRef::setParent(ObjectRef parent, bool keepWorld) const {
 }
 
 int ObjectRef::childCount() const {
-    return int(dataOf(world_, id_).children.size());
+    return int(infoOf(world_, id_).children.size());
 }
 
 ObjectRef ObjectRef::child(int i) const {
-    const auto& ch = dataOf(world_, id_).children;
+    const auto& ch = infoOf(world_, id_).children;
     if (i < 0 || size_t(i) >= ch.size()) return {};
     return world_->ref(ch[size_t(i)]);
 }
 
 std::vector<ObjectRef> ObjectRef::children() const {
     std::vector<ObjectRef> out;
-    for (uint32_t c : dataOf(world_, id_).children) out.push_back(world_->ref(c));
+    for (uint32_t c : infoOf(world_, id_).children) out.push_back(world_->ref(c));
     return out;
 }
 
 ObjectRef ObjectRef::findChild(std::string_view name) const {
-    for (uint32_t c : dataOf(world_, id_).children)
-        if (world_->data(world_->ref(c).id()).name == name) return world_->ref(c);
+    for (uint32_t c : infoOf(world_, id_).children)
+        if (world_->info(world_->ref(c).id()).name == name) return world_->ref(c);
     return {};
 }
 

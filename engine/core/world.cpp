@@ -16,7 +16,7 @@ constexpr const char* kCopySuffix = " (copy)";
 // that takes the slot (arrows and damage numbers come and go all through a battle).
 // Every field but the generation gets the value a new ObjectData has, set one by one (a
 // whole fresh record would be built, cleared and moved in for each object).
-void resetKeepingStorage(World::ObjectData& d) {
+void resetKeepingStorage(World::ObjectData& d, World::ObjectInfo& info) {
     d.used = false;
     d.activeSelf = true;
     d.activeInHierarchy = true;
@@ -28,11 +28,11 @@ void resetKeepingStorage(World::ObjectData& d) {
     d.localPosition = Vec3{};
     d.localRotation = Quat{};
     d.localScale = Vec3{1, 1, 1};
-    d.name.clear();
-    d.tag.clear();
-    d.children.clear();
-    d.components.clear();
-    d.triggerComponents.clear();
+    info.name.clear();
+    info.tag.clear();
+    info.children.clear();
+    info.components.clear();
+    info.triggerComponents.clear();
 }
 
 // A list of component ids taken before handlers run (they may add or remove components):
@@ -83,6 +83,7 @@ uint32_t World::allocObject() {
     } else {
         index = uint32_t(objects_.size());
         objects_.emplace_back();
+        info_.emplace_back();
         transforms_.emplace_back();
         namePos_.push_back(kNone);
     }
@@ -90,10 +91,10 @@ uint32_t World::allocObject() {
     ObjectData& d = objects_[index];
     uint32_t gen = d.gen + 1;
     if (gen == 0) gen = 1;
-    resetKeepingStorage(d);
+    resetKeepingStorage(d, info_[index]);
     d.gen = gen;
     d.used = true;
-    d.serial = objectsCreated_++;
+    info_[index].serial = objectsCreated_++;
     ++liveObjects_;
     return index;
 }
@@ -104,8 +105,7 @@ void World::missingObject() {
 
 ObjectRef World::create(std::string_view name, ObjectRef parent) {
     uint32_t index = allocObject();
-    ObjectData& d = objects_[index];
-    d.name.assign(name);
+    info_[index].name.assign(name);
     indexName(index);
     ObjectRef r = ref(index);
     if (parent.alive()) setParent(r.id(), parent.id(), false);
@@ -131,22 +131,22 @@ ObjectRef World::find(std::string_view name) const {
 }
 
 void World::indexName(uint32_t index) {
-    NameList* found = listOf(objects_[index].name);
-    NameList& list = found ? *found : names_[objects_[index].name];
+    NameList* found = listOf(info_[index].name);
+    NameList& list = found ? *found : names_[info_[index].name];
     namePos_[index] = uint32_t(list.slots.size());
     list.slots.push_back(index);
     ++list.live;
 }
 
 void World::unindexName(uint32_t index) {
-    NameList* found = listOf(objects_[index].name);
+    NameList* found = listOf(info_[index].name);
     if (!found) return;
     NameList& list = *found;
     uint32_t pos = namePos_[index];
     if (pos >= list.slots.size() || list.slots[pos] != index) return;  // not listed under it
     namePos_[index] = kNone;
     if (--list.live == 0) {
-        names_.erase(objects_[index].name);
+        names_.erase(info_[index].name);
         return;
     }
     list.slots[pos] = kNone;
@@ -168,10 +168,10 @@ void World::unindexName(uint32_t index) {
 }
 
 void World::setName(ObjectId id, std::string_view name) {
-    ObjectData& d = data(id);
-    if (d.name == name) return;
+    ObjectInfo& info = this->info(id);
+    if (info.name == name) return;
     unindexName(id.index);
-    d.name = std::string(name);
+    info.name = std::string(name);
     indexName(id.index);
 }
 
@@ -186,8 +186,7 @@ std::vector<ObjectRef> World::rootsInCreationOrder() const {
     std::vector<uint32_t> found;
     for (uint32_t i = 0; i < objects_.size(); ++i)
         if (objects_[i].used && objects_[i].parent == kNone) found.push_back(i);
-    std::sort(found.begin(), found.end(),
-              [&](uint32_t a, uint32_t b) { return objects_[a].serial < objects_[b].serial; });
+    std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return info_[a].serial < info_[b].serial; });
     std::vector<ObjectRef> out;
     out.reserve(found.size());
     for (uint32_t i : found) out.push_back(ref(i));
@@ -201,7 +200,7 @@ void World::refreshActive(uint32_t index, bool parentActive) {
     d.activeInHierarchy = now;
     if (now && !was) {
         // Components that waited while the object was inactive: creation, then a start.
-        const IdSnapshot ids(d.components);
+        const IdSnapshot ids(info_[index].components);
         for (ComponentId cid : ids) {
             Component* c = component(cid);
             if (!c || c->removing_) continue;
@@ -212,7 +211,7 @@ void World::refreshActive(uint32_t index, bool parentActive) {
             if (!c->started_) queueStart(*c);
         }
     }
-    for (size_t i = 0; i < objects_[index].children.size(); ++i) refreshActive(objects_[index].children[i], now);
+    for (size_t i = 0; i < info_[index].children.size(); ++i) refreshActive(info_[index].children[i], now);
 }
 
 void World::setActive(ObjectId id, bool active) {
@@ -352,12 +351,12 @@ void World::setParent(ObjectId id, ObjectId parentId, bool keepWorld) {
         ws = ref(id.index).lossyScale();
     }
     if (d.parent != kNone) {
-        auto& siblings = objects_[d.parent].children;
+        auto& siblings = info_[d.parent].children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), id.index), siblings.end());
     }
     d.parent = newParent;
     if (newParent != kNone) {
-        objects_[newParent].children.push_back(id.index);
+        info_[newParent].children.push_back(id.index);
         objects_[id.index].persistent = false;
     }
     if (keepWorld) {
@@ -380,7 +379,7 @@ void World::collectSubtree(uint32_t index, std::vector<uint32_t>& out, bool acti
     const ObjectData& d = objects_[index];
     if (activeOnly && !d.activeInHierarchy) return;
     out.push_back(index);
-    for (uint32_t c : d.children) collectSubtree(c, out, activeOnly);
+    for (uint32_t c : info_[index].children) collectSubtree(c, out, activeOnly);
 }
 
 // ---------------------------------------------------------------- copies and removal
@@ -413,9 +412,9 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
         copyTargets_[oldIndex] = {stamp, ni};
         const ObjectData& o = objects_[oldIndex];
         ObjectData& n = objects_[ni];
-        n.name = o.name;
-        if (oldIndex == templ.id().index) n.name += kCopySuffix;
-        n.tag = o.tag;
+        info_[ni].name = info_[oldIndex].name;
+        if (oldIndex == templ.id().index) info_[ni].name += kCopySuffix;
+        info_[ni].tag = info_[oldIndex].tag;
         n.layer = o.layer;
         n.activeSelf = (oldIndex == templ.id().index && o.asset) ? true : o.activeSelf;
         n.localPosition = o.localPosition;
@@ -427,7 +426,7 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
             n.localRotation = rot.normalized();
         } else {
             n.parent = copyOf(o.parent);  // a parent comes before its children
-            objects_[n.parent].children.push_back(ni);
+            info_[n.parent].children.push_back(ni);
         }
         n.activeInHierarchy = false;  // computed once the tree is complete
         indexName(ni);
@@ -436,7 +435,7 @@ ObjectRef World::instantiate(ObjectRef templ, Vec3 pos, Quat rot) {
     // template's lists stay as they are meanwhile.
     for (uint32_t oldIndex : order) {
         const uint32_t target = copyOf(oldIndex);
-        const std::vector<ComponentId>& ids = objects_[oldIndex].components;
+        const std::vector<ComponentId>& ids = info_[oldIndex].components;
         for (size_t k = 0; k < ids.size(); ++k) {
             Component* c = component(ids[k]);
             if (!c || c->removing_) continue;
@@ -493,17 +492,18 @@ void World::destroyObjectNow(uint32_t index) {
     collectSubtree(index, order, false);
     // Components first (children before parents), so onRemove still sees the whole tree.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        ids.assign(objects_[*it].components.begin(), objects_[*it].components.end());
+        ids.assign(info_[*it].components.begin(), info_[*it].components.end());
         for (ComponentId cid : ids) destroyComponentNow(cid);
     }
     uint32_t parent = objects_[index].parent;
     if (parent != kNone) {
-        auto& siblings = objects_[parent].children;
+        auto& siblings = info_[parent].children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), index), siblings.end());
     }
     for (uint32_t i : order) {
         unindexName(i);
-        resetKeepingStorage(objects_[i]);  // keeps gen: the next occupant gets gen + 1, so old handles test as none
+        // Keeps gen: the next occupant gets gen + 1, so old handles test as none.
+        resetKeepingStorage(objects_[i], info_[i]);
         freeObjects_.push_back(i);
         --liveObjects_;
     }
@@ -554,8 +554,8 @@ ComponentId World::attach(uint32_t objIndex, std::unique_ptr<Component> c, const
     s.typeSlot = uint32_t(byType_[type.index].size());
     byType_[type.index].push_back(raw);
     objectsByType_[type.index].push_back(objIndex);
-    objects_[objIndex].components.push_back(id);
-    if (type.hasTrigger) objects_[objIndex].triggerComponents.push_back(raw);
+    info_[objIndex].components.push_back(id);
+    if (type.hasTrigger) info_[objIndex].triggerComponents.push_back(raw);
     ++stats_.components;
     return id;
 }
@@ -611,9 +611,9 @@ void World::destroyComponentNow(ComponentId id) {
         objectsList.pop_back();
     }
     if (alive(c->object_)) {
-        ObjectData& d = objects_[c->object_.index];
-        std::erase(d.components, id);
-        if (c->type_->hasTrigger) std::erase(d.triggerComponents, c);
+        ObjectInfo& info = info_[c->object_.index];
+        std::erase(info.components, id);
+        if (c->type_->hasTrigger) std::erase(info.triggerComponents, c);
     }
     // Only a started component with a frame step is on the update list.
     if (c->started_ && c->type_->hasUpdate) updateListDirty_ = true;
@@ -680,7 +680,7 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
     // Handlers may add or remove components: walk a snapshot.
     // A component's class is read from the slot table, so the components without a handler
     // for this message are passed over without being touched.
-    for (ComponentId cid : IdSnapshot(objects_[objIndex].components)) {
+    for (ComponentId cid : IdSnapshot(info_[objIndex].components)) {
         uint32_t typeIndex = 0;
         Component* c = component(cid, typeIndex);
         if (!c) continue;
@@ -688,7 +688,7 @@ bool World::deliver(uint32_t objIndex, uint32_t msgId, const MessageArg& arg) {
         if (!m || c->removing_) continue;
         if (!objects_[objIndex].used || !objects_[objIndex].activeInHierarchy) break;
         if (m->arg != arg.kind()) {
-            logError("message '" + messageNameOf(msgId) + "' to '" + objects_[objIndex].name + "': " + c->type_->name +
+            logError("message '" + messageNameOf(msgId) + "' to '" + info_[objIndex].name + "': " + c->type_->name +
                      " expects " + argKindName(m->arg) + ", got " + argKindName(arg.kind()));
             argMismatch_ = true;
             continue;
@@ -709,7 +709,7 @@ bool World::send(ObjectRef target, std::string_view name, const MessageArg& arg)
     // One line per failed message: a handler of the wrong argument kind has said so already.
     bool quiet = std::exchange(argMismatch_, outerMismatch);
     if (!handled && !quiet)
-        logWarning("message '" + std::string(name) + "' to '" + objects_[index].name + "' has no handler" +
+        logWarning("message '" + std::string(name) + "' to '" + info_[index].name + "' has no handler" +
                    (objects_[index].activeInHierarchy ? "" : " (the object is inactive)"));
     return handled;
 }
@@ -724,7 +724,7 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
         // Level by level, parents before children; inactive subtrees are skipped.
         broadcastScratch_.push_back(target.id());
         for (size_t i = first; i < broadcastScratch_.size(); ++i)
-            for (uint32_t c : objects_[broadcastScratch_[i].index].children)
+            for (uint32_t c : info_[broadcastScratch_[i].index].children)
                 if (objects_[c].activeInHierarchy) broadcastScratch_.push_back({c, objects_[c].gen});
     }
     bool handled = false;
@@ -739,7 +739,7 @@ bool World::broadcast(ObjectRef target, std::string_view name, const MessageArg&
     bool quiet = std::exchange(argMismatch_, outerMismatch);
     if (!handled && !quiet)
         logWarning("message '" + std::string(name) + "' broadcast to '" +
-                   (target.alive() ? objects_[target.id().index].name : std::string("?")) + "' has no handler");
+                   (target.alive() ? info_[target.id().index].name : std::string("?")) + "' has no handler");
     return handled;
 }
 
@@ -750,8 +750,8 @@ void World::deliverTrigger(ObjectRef target, Collider& other) {
     // scene, which takes the object and its components with it: the list is read again for each
     // handler, and only while the object lives. Components are otherwise removed only at the end
     // of the frame, and one being removed still hears this frame's contacts.
-    for (size_t i = 0; alive(id) && i < objects_[id.index].triggerComponents.size(); ++i) {
-        Component* c = objects_[id.index].triggerComponents[i];
+    for (size_t i = 0; alive(id) && i < info_[id.index].triggerComponents.size(); ++i) {
+        Component* c = info_[id.index].triggerComponents[i];
         if (c->started_) guarded(*c, "trigger contact", [&] { c->onTrigger(other); });
     }
 }
@@ -836,8 +836,8 @@ void World::runStarts() {
 
 void World::reportFailure(const Component& c, const char* callback, const std::exception& e) {
     ++stats_.callbackFailures;
-    const ObjectData* d = alive(c.object_) ? &objects_[c.object_.index] : nullptr;
-    logError(std::string(callback) + " of " + c.type().name + " on '" + (d ? d->name : std::string("?")) +
+    const ObjectInfo* info = alive(c.object_) ? &info_[c.object_.index] : nullptr;
+    logError(std::string(callback) + " of " + c.type().name + " on '" + (info ? info->name : std::string("?")) +
              "' failed: " + e.what());
 }
 

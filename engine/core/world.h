@@ -129,7 +129,7 @@ public:
     const std::vector<Component*>& componentsOf() const {
         return componentsOf(ComponentRegistry::typeOf<T>());
     }
-    const std::vector<ComponentId>& componentIds(ObjectId obj) const { return data(obj).components; }
+    const std::vector<ComponentId>& componentIds(ObjectId obj) const { return info(obj).components; }
     // How many components have been freed so far: while it stays the same, a component seen
     // earlier is still where it was.
     uint64_t componentsFreed() const { return componentsDestroyed_; }
@@ -259,6 +259,15 @@ public:
         if (!alive(id)) missingObject();
         return objects_[id.index];
     }
+    struct ObjectInfo;
+    ObjectInfo& info(ObjectId id) {  // throws MissingObject when gone
+        if (!alive(id)) missingObject();
+        return info_[id.index];
+    }
+    const ObjectInfo& info(ObjectId id) const {
+        if (!alive(id)) missingObject();
+        return info_[id.index];
+    }
     // An object's world matrix: its parent's (kept in a cache the queries refresh, so like the
     // rest of the world it belongs to the main thread) times its own local one.
     Affine worldMatrix(ObjectId id) const {
@@ -303,8 +312,11 @@ public:
     ObjectData* objectSlots() { return objects_.data(); }
     const ObjectData* objectSlots() const { return objects_.data(); }
 
-    // A freed slot is reset field by field (resetKeepingStorage in world.cpp): a new field
-    // needs its line there.
+    // An object's record is kept in two parts by the same object index: what the frame's steps
+    // over many objects read (ObjectData: whether it is in use and active, its layer, parent and
+    // local transform) and the rest (ObjectInfo), so that a step over objects passes over nothing
+    // it does not read. A freed slot is reset field by field (resetKeepingStorage in world.cpp):
+    // a new field needs its line there.
     struct ObjectData {
         uint32_t gen = 0;
         bool used = false;
@@ -318,6 +330,8 @@ public:
         Vec3 localPosition;
         Quat localRotation;
         Vec3 localScale{1, 1, 1};
+    };
+    struct ObjectInfo {
         std::string name;
         std::string tag;
         std::vector<uint32_t> children;
@@ -393,6 +407,7 @@ private:
     void doSceneLoad(const std::string& name);
 
     std::vector<ObjectData> objects_;
+    std::vector<ObjectInfo> info_;                    // by object index, beside objects_
     mutable std::vector<TransformCache> transforms_;  // by object index, beside objects_
     mutable uint64_t transformStamp_ = 0;
     mutable uint64_t matrixQueries_ = 0;

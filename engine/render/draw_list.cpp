@@ -90,7 +90,8 @@ struct RenderPrep::Walk {
         const World::ObjectData& d = world.data({index, world.ref(index).id().gen});
         if (!d.activeInHierarchy) return;
         Affine m = parent * Affine::trs(d.localPosition, d.localRotation, d.localScale);
-        const std::vector<ComponentId>& comps = d.components;
+        const World::ObjectInfo& info = world.info({index, d.gen});
+        const std::vector<ComponentId>& comps = info.components;
         // A screen-space layer starts a pass of its own, in pixels.
         for (ComponentId cid : comps) {
             Component* c = world.component(cid);
@@ -114,7 +115,7 @@ struct RenderPrep::Walk {
             else if (&c->type() == textT)
                 addText(static_cast<Text&>(*c), m, pass, depth);
         }
-        for (uint32_t child : d.children) visit(child, m, pass);
+        for (uint32_t child : info.children) visit(child, m, pass);
     }
 
     // Whether a rectangle of the object's plane can show: false when all its corners lie beyond

@@ -146,7 +146,7 @@ void layOutScreen(World& world) {
         while (!stack.empty()) {
             uint32_t i = stack.back();
             stack.pop_back();
-            const World::ObjectData& d = world.data(world.ref(i).id());
+            const World::ObjectInfo& d = world.info(world.ref(i).id());
             if (world.isAsset(world.ref(i).id())) continue;
             for (ComponentId cid : d.components)
                 if (Component* c = world.component(cid); c && &c->type() == rectT) static_cast<UiRect*>(c)->layout();
