@@ -300,10 +300,8 @@ uint32_t PhysicsWorld::gatherClass(World& world, uint32_t n) {
     const uint32_t* const objects = world.objectsOf(isBox ? boxType() : sphereType()).data();
     const World::ObjectData* const slots = world.objectSlots();
     Bounds* const bounds = bounds_.data();
-    ComponentId* const ids = colliders_.data();
+    Proxy* const proxies = proxies_.data();
     Collider** const components = components_.data();
-    ObjectId* const owners = objects_.data();
-    uint8_t* const flagsOf = flags_.data();
     const auto keep = [&](const Shape& s, Collider& c, uint32_t object) {
         if (!finiteCorners(s.center, s.ext)) return;
         const World::ObjectData& d = slots[object];
@@ -314,10 +312,8 @@ uint32_t PhysicsWorld::gatherClass(World& world, uint32_t n) {
         }
         bounds[n].center = s.center;
         bounds[n].ext = s.ext;
-        ids[n] = c.id();
+        proxies[n] = {c.id(), {object, d.gen}, flags};
         components[n] = &c;
-        owners[n] = {object, d.gen};
-        flagsOf[n] = flags;
         layerProxies_[d.layer].push_back(n);
         ++n;
     };
@@ -349,10 +345,8 @@ void PhysicsWorld::gather(World& world) {
     const size_t most = world.componentsOf(boxType()).size() + world.componentsOf(sphereType()).size();
     if (bounds_.size() < most) {
         bounds_.resize(most);
-        colliders_.resize(most);
+        proxies_.resize(most);
         components_.resize(most);
-        objects_.resize(most);
-        flags_.resize(most);
         turnedAt_.resize(most);
     }
     turned_.clear();
@@ -365,10 +359,10 @@ void PhysicsWorld::gather(World& world) {
 
 Shape PhysicsWorld::shapeOf(uint32_t proxy, const Bounds& b) const {
     Shape s;
-    s.kind = flags_[proxy] & kBox ? Shape::Box : Shape::Sphere;
+    s.kind = proxies_[proxy].flags & kBox ? Shape::Box : Shape::Sphere;
     s.center = b.center;
     s.ext = b.ext;
-    if (flags_[proxy] & kTurned) {
+    if (proxies_[proxy].flags & kTurned) {
         s.aligned = false;
         for (int k = 0; k < 3; ++k) s.side[k] = turned_[turnedAt_[proxy] + k];
     }
@@ -404,8 +398,10 @@ const PhysicsWorld::Grid& PhysicsWorld::grid(int layer) {
     for (uint32_t k = 0; k < n; k += every) widths += 2 * bounds_[members[k]].ext.x;
     const double mean = widths / ((n + every - 1) / every);
     const float wide = float(kWideOverMean * mean);
-    for (uint32_t k = 0; k < n; ++k) g.bounds = g.bounds.merged(bounds_[members[k]].rect());
-    const Rect& bounds = g.bounds;
+    // The loops below work in locals and set the grid's fields once at the end.
+    Rect bounds = g.bounds;
+    for (uint32_t k = 0; k < n; ++k) bounds = bounds.merged(bounds_[members[k]].rect());
+    g.bounds = bounds;
     const double range = double(bounds.hix) - double(bounds.lox);
     const double buckets = std::clamp(mean > 0 ? range / (mean / kBucketsPerMean) + 1 : 1, 1.0, 2.0 * n + 16);
     g.lo = bounds.lox;
@@ -420,6 +416,7 @@ const PhysicsWorld::Grid& PhysicsWorld::grid(int layer) {
     uint32_t* const start = bucketStart_.data() + g.starts;
     g.wideFirst = uint32_t(wide_.size());
     bucketOfProxy_.resize(n);
+    float reach = 0;
     for (uint32_t k = 0; k < n; ++k) {
         const Rect r = bounds_[members[k]].rect();
         if (r.hix - r.lox > wide) {
@@ -427,13 +424,13 @@ const PhysicsWorld::Grid& PhysicsWorld::grid(int layer) {
             bucketOfProxy_[k] = kNone;
             continue;
         }
-        g.reach = std::max(g.reach, r.hix - r.lox);
+        reach = std::max(reach, r.hix - r.lox);
         bucketOfProxy_[k] = g.bucketOf(r.lox);
         ++start[bucketOfProxy_[k] + 1];
     }
     g.wideCount = uint32_t(wide_.size()) - g.wideFirst;
     // The widths above are rounded: one float more covers every one of them.
-    g.reach = std::nextafter(g.reach, kInf);
+    g.reach = std::nextafter(reach, kInf);
     for (uint32_t c = 0; c <= g.last; ++c) start[c + 1] += start[c];
     g.first = uint32_t(entries_.size());
     g.count = n - g.wideCount;
@@ -477,15 +474,17 @@ void PhysicsWorld::pairsBetween(World& world, int la, int lb) {
     const size_t na = layerProxies_[la].size(), nb = layerProxies_[lb].size();
     const int asks = na >= nb ? la : lb, other = na >= nb ? lb : la;
     const Grid& g = grid(other);
-    const Rect& bounds = g.bounds;
-    asking_.clear();
+    const Rect bounds = g.bounds;
+    // Which ones lie within follows no pattern a branch could guess: each is written down and
+    // the count says whether it stays.
+    asking_.resize(layerProxies_[asks].size());
+    size_t found = 0;
     for (uint32_t i : layerProxies_[asks]) {
-        // Height first: in a side view most colliders that miss the other layer lie above it.
         const Rect r = bounds_[i].rect();
-        if (r.loy <= bounds.hiy && bounds.loy <= r.hiy && r.lox <= bounds.hix && bounds.lox <= r.hix)
-            asking_.push_back(i);
+        asking_[found] = i;
+        found += (r.loy <= bounds.hiy) & (bounds.loy <= r.hiy) & (r.lox <= bounds.hix) & (bounds.lox <= r.hix);
     }
-    for (uint32_t i : asking_) lookUp(world, g, i);
+    for (size_t k = 0; k < found; ++k) lookUp(world, g, asking_[k]);
 }
 
 inline void PhysicsWorld::lookUp(World& world, const Grid& g, uint32_t proxy) {
@@ -507,7 +506,7 @@ ObjectId PhysicsWorld::bodyOf(World& world, uint32_t proxy) {
     ObjectId& body = body_[proxy];
     if (body == kUnknown) {
         body = {};
-        for (ObjectRef o(&world, objects_[proxy]); o; o = o.parent()) {
+        for (ObjectRef o(&world, proxies_[proxy].object); o; o = o.parent()) {
             if (o.getComponent<RigidBody>()) {
                 body = o.id();
                 break;
@@ -533,7 +532,7 @@ bool PhysicsWorld::turnedOverlap(uint32_t a, uint32_t b, const Bounds& ba, const
 inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b, const Bounds& ba, const Bounds& bb) const {
     if (ba.center.z - ba.ext.z > bb.center.z + bb.ext.z || bb.center.z - bb.ext.z > ba.center.z + ba.ext.z)
         return false;
-    const uint8_t fa = flags_[a], fb = flags_[b];
+    const uint8_t fa = proxies_[a].flags, fb = proxies_[b].flags;
     const bool boxA = fa & kBox, boxB = fb & kBox;
     if ((fa | fb) & kTurned) return turnedOverlap(a, b, ba, bb);
     if (boxA && boxB) return true;  // their bounds are the boxes
@@ -551,35 +550,38 @@ inline bool PhysicsWorld::overlap(uint32_t a, uint32_t b, const Bounds& ba, cons
 }
 
 inline void PhysicsWorld::testPair(World& world, uint32_t a, uint32_t b, const Bounds& ba, const Bounds& bb) {
-    if (!((flags_[a] | flags_[b]) & kTrigger) || objects_[a] == objects_[b]) return;
+    const Proxy &pa = proxies_[a], &pb = proxies_[b];
+    if (!((pa.flags | pb.flags) & kTrigger) || pa.object == pb.object) return;
     // In slot order, so that the test of two turned boxes sees a pair one way only.
-    const uint32_t slotA = colliders_[a].index, slotB = colliders_[b].index;
+    const ComponentId idA = pa.collider, idB = pb.collider;
+    const uint32_t slotA = idA.index, slotB = idB.index;
     const bool inOrder = slotA < slotB;
     if (!(inOrder ? overlap(a, b, ba, bb) : overlap(b, a, bb, ba))) return;
-    if (!(flags_[a] & flags_[b] & kRoot) && sameBody(world, a, b)) return;  // two roots have two bodies at most
+    if (!(pa.flags & pb.flags & kRoot) && sameBody(world, a, b)) return;  // two roots have two bodies at most
     if (inOrder)
-        touching_.push_back({uint64_t(slotA) << 32 | slotB, a, b});
+        touching_.push_back({uint64_t(slotA) << 32 | slotB, uint64_t(idA.gen) << 32 | idB.gen, a, b});
     else
-        touching_.push_back({uint64_t(slotB) << 32 | slotA, b, a});
+        touching_.push_back({uint64_t(slotB) << 32 | slotA, uint64_t(idB.gen) << 32 | idA.gen, b, a});
 }
 
 // ------------------------------------------------------------------ contacts
 
 namespace {
 // Sorts the pairs by their keys: a radix sort, 8 bits at a time, passing over the digits that
-// all the keys share.
+// all the keys share. The counts of all eight digits are taken in one pass over the pairs.
 template <class Item>
 void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch) {
     if (items.empty()) return;
-    uint64_t varying = 0;
-    for (const Item& it : items) varying |= it.key ^ items.front().key;
+    uint32_t start[8][257] = {};
+    for (const Item& it : items)
+        for (int digit = 0; digit < 8; ++digit) ++start[digit][((it.key >> (8 * digit)) & 0xFF) + 1];
     scratch.resize(items.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
-        uint32_t start[257] = {};
-        for (const Item& it : items) ++start[((it.key >> shift) & 0xFF) + 1];
-        for (int d = 1; d <= 256; ++d) start[d] += start[d - 1];
-        for (const Item& it : items) scratch[start[(it.key >> shift) & 0xFF]++] = it;
+    for (int digit = 0; digit < 8; ++digit) {
+        const int shift = 8 * digit;
+        uint32_t* const at = start[digit];
+        if (at[((items.front().key >> shift) & 0xFF) + 1] == items.size()) continue;  // every key has this digit
+        for (int d = 1; d <= 256; ++d) at[d] += at[d - 1];
+        for (const Item& it : items) scratch[at[(it.key >> shift) & 0xFF]++] = it;
         items.swap(scratch);
     }
 }
@@ -608,11 +610,10 @@ void PhysicsWorld::recordContacts() {
                     (previous[j + 3].key < t.key);
             j += ended;
         } while (ended == kEnd);
-        const uint64_t gens = uint64_t(colliders_[t.a].gen) << 32 | colliders_[t.b].gen;
         const bool fresh = t.key != last;  // a pair found twice counts once
-        const bool touched = previous[j].key == t.key && previous[j].gens == gens;
+        const bool touched = (previous[j].key == t.key) & (previous[j].gens == t.gens);  // both read, no branch
         last = t.key;
-        current_[kept] = {t.key, gens};
+        current_[kept] = {t.key, t.gens};
         began_[begun] = t;
         kept += fresh;
         begun += fresh & !touched;
@@ -629,14 +630,15 @@ void PhysicsWorld::recordContacts() {
 // contacts of the step are delivered.
 Collider* PhysicsWorld::colliderAt(const World& world, uint32_t proxy) const {
     if (world.componentsFreed() == freedAtGather_) return components_[proxy];
-    return static_cast<Collider*>(world.component(colliders_[proxy]));
+    return static_cast<Collider*>(world.component(proxies_[proxy].collider));
 }
 
 void PhysicsWorld::deliverSide(World& world, uint32_t proxy, uint32_t otherProxy) {
-    if (Collider* other = colliderAt(world, otherProxy)) world.deliverTrigger({&world, objects_[proxy]}, *other);
-    if (flags_[proxy] & kRoot) return;  // a root's body, if any, is on the same object
+    const Proxy& side = proxies_[proxy];
+    if (Collider* other = colliderAt(world, otherProxy)) world.deliverTrigger({&world, side.object}, *other);
+    if (side.flags & kRoot) return;  // a root's body, if any, is on the same object
     const ObjectId body = bodyOf(world, proxy);
-    if (!body.isNone() && body != objects_[proxy])
+    if (!body.isNone() && body != side.object)
         if (Collider* other = colliderAt(world, otherProxy)) world.deliverTrigger({&world, body}, *other);
 }
 

@@ -121,9 +121,10 @@ private:
         Bounds b;
         uint32_t proxy;
     };
-    // A touching pair: its colliders (a in the lower component slot) and their slots as one key.
+    // A touching pair: its colliders (a in the lower component slot), their slots as one key
+    // and their generations.
     struct Touch {
-        uint64_t key;
+        uint64_t key, gens;
         uint32_t a, b;
     };
     // A pair that touched in the last step: its key and its components' generations.
@@ -160,11 +161,15 @@ private:
 
     // This step's colliders by proxy, the order in which they were found (the arrays only grow).
     std::vector<Bounds> bounds_;
-    std::vector<ComponentId> colliders_;
+    // What a pair's test reads of each side, kept together.
+    struct Proxy {
+        ComponentId collider;
+        ObjectId object;  // the collider's object
+        uint8_t flags;
+    };
+    std::vector<Proxy> proxies_;
     std::vector<Collider*> components_;  // the collider itself, while no component has been freed
     uint64_t freedAtGather_ = 0;
-    std::vector<ObjectId> objects_;  // the collider's object
-    std::vector<uint8_t> flags_;
     std::vector<uint32_t> turnedAt_;  // a turned box's sides: turned_[turnedAt_ .. + 3]
     std::vector<Vec3> turned_;
     std::vector<ObjectId> body_;  // the object of its nearest body, once looked up
