@@ -20,9 +20,9 @@ void Camera::onCreate() {
 }
 
 float Camera::tanHalfHeight(float aspect) const {
-    float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    float t = vertical_.of(fieldOfView);
     if (horizontalFieldOfView > 0.f && horizontalFieldOfView < 180.f && aspect > 0.f) {
-        const float fit = std::tan(horizontalFieldOfView * 0.5f * kDegToRad) / aspect;
+        const float fit = horizontal_.of(horizontalFieldOfView) / aspect;
         if (fit > t) t = fit;
     }
     return t;

@@ -1,6 +1,7 @@
 // What the renderer draws: cameras, sprites, texts, and screen-space rectangles.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,22 @@ public:
             .field("farPlane", &Camera::farPlane)
             .field("background", &Camera::background);
     }
+
+private:
+    // The tangents of the two half angles as last worked out: the view is asked for many times
+    // a frame (each HUD anchor, each text kept at its size on the screen), its angles hardly
+    // ever change, and a tangent costs more than the rest of a projection.
+    struct HalfTangent {
+        float degrees = -1.f, tangent = 0.f;
+        float of(float angle) {
+            if (angle != degrees) {
+                degrees = angle;
+                tangent = std::tan(angle * 0.5f * kDegToRad);
+            }
+            return tangent;
+        }
+    };
+    mutable HalfTangent vertical_, horizontal_;
 };
 
 enum class TextAlign : int32_t { Left = 0, Center = 1, Right = 2 };
