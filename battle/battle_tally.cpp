@@ -34,9 +34,7 @@ BattleTally& BattleTally::install(engine::World& world) {
 }
 
 BattleTally* BattleTally::of(const engine::World& world) {
-    for (const auto& part : world.parts())
-        if (auto* t = dynamic_cast<BattleTally*>(part.get())) return t;
-    return nullptr;
+    return world.part<BattleTally>();
 }
 
 void BattleTally::shot(engine::ObjectRef projectile, Shooter who) {

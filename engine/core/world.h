@@ -241,6 +241,13 @@ public:
     // Keeps a part for the world's life; parts are told of a frame in the order they came.
     WorldPart& addPart(std::unique_ptr<WorldPart> part);
     const std::vector<std::unique_ptr<WorldPart>>& parts() const { return parts_; }
+    // The first part of class T the world keeps, or null.
+    template <class T>
+    T* part() const {
+        for (const auto& p : parts_)
+            if (auto* t = dynamic_cast<T*>(p.get())) return t;
+        return nullptr;
+    }
 
     // ---- the object store, for ObjectRef and the engine's systems ----
     // A removed object's slot keeps its generation until it is reused, so `used` decides.

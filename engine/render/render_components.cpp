@@ -129,11 +129,6 @@ struct ScreenFollower : WorldPart {
     }
 };
 
-ScreenFollower* followerOf(const World& world) {
-    for (const auto& part : world.parts())
-        if (auto* f = dynamic_cast<ScreenFollower*>(part.get())) return f;
-    return nullptr;
-}
 }  // namespace
 
 void layOutScreen(World& world) {
@@ -157,14 +152,14 @@ void layOutScreen(World& world) {
 }
 
 void followScreenChanges(World& world) {
-    ScreenFollower* f = followerOf(world);
+    ScreenFollower* f = world.part<ScreenFollower>();
     if (!f) f = &static_cast<ScreenFollower&>(world.addPart(std::make_unique<ScreenFollower>()));
     f->screen = world.screenSize();
     f->insets = world.safeArea();
 }
 
 bool followsScreenChanges(const World& world) {
-    return followerOf(world) != nullptr;
+    return world.part<ScreenFollower>() != nullptr;
 }
 
 void UiRect::layout() {
